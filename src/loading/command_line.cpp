@@ -1,0 +1,7 @@
+#include "loading/command_line.h"
+
+namespace pixmora {
+
+void ShowCommandLineFile(const std::string& path) { (void)path; }
+
+}  // namespace pixmora

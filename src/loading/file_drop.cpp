@@ -1,0 +1,37 @@
+// A file dropped on either view: the name test, then both loads.
+#include "loading/module1.h"
+#include "shell/form1.h"
+
+namespace pixmora {
+
+using namespace forms;
+
+namespace {
+
+void DropOnView(Form1Type& form, DataObject& Data) {
+  if (!Data.GetFormat(vbCFFiles)) return;  // dropped text and the like
+  if (Len(Data.Files(1)) <= 4) {
+    ShowNotBitmap();
+    return;
+  }
+  if (LCase(Right(Data.Files(1), 4)) != ".bmp") {
+    ShowNotBitmap();
+    return;
+  }
+  ResumeNext resume;
+  resume([&] { form.Picture1.SetPicture(LoadPicture(Data.Files(1))); });
+  resume([&] { form.Image1.SetPicture(LoadPicture(Data.Files(1))); });
+  if (Err.Number != 0) ShowNotBitmap();
+}
+
+}  // namespace
+
+void Form1Type::Picture1_OLEDragDrop(DataObject& Data, Long&, Integer, Integer, Single, Single) {
+  DropOnView(*this, Data);
+}
+
+void Form1Type::Image1_OLEDragDrop(DataObject& Data, Long&, Integer, Integer, Single, Single) {
+  DropOnView(*this, Data);
+}
+
+}  // namespace pixmora

@@ -1,0 +1,8 @@
+#include "loading/module1.h"
+#include "platform/forms.h"
+
+namespace pixmora {
+
+void ShowNotBitmap() { forms::MsgBox("BMPファイルではありません", forms::vbCritical + forms::vbOKOnly, "Pixmora"); }
+
+}  // namespace pixmora

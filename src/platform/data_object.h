@@ -1,0 +1,30 @@
+// The data of a drop, as a drop handler sees it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "values.h"
+
+namespace forms {
+
+class DataObject {
+ public:
+  ~DataObject();
+  DataObject(const DataObject&) = delete;
+  DataObject& operator=(const DataObject&) = delete;
+
+  // vbCFFiles: true when the drop carries local files.
+  bool GetFormat(Integer format) const;
+  // The full local path of dropped file `index`, counted from 1; raises when absent.
+  std::string Files(Integer index) const;
+  Long FilesCount() const;
+
+  struct Native;
+  explicit DataObject(std::unique_ptr<Native> native);
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+}  // namespace forms

@@ -1,0 +1,18 @@
+// Inside the layer only: a drop's data taken from Qt's mime data.
+#pragma once
+
+#include <QMimeData>
+#include <QStringList>
+#include <memory>
+
+#include "data_object.h"
+
+namespace forms {
+
+struct DataObject::Native {
+  QStringList files;  // local paths, in the order of the drop
+};
+
+std::unique_ptr<DataObject::Native> DataObjectFromMime(const QMimeData& mime);
+
+}  // namespace forms

@@ -1,0 +1,20 @@
+// Everything the program uses of the forms run time.
+#pragma once
+
+#include "app.h"
+#include "command_button.h"
+#include "common_dialog.h"
+#include "constants.h"
+#include "control_array.h"
+#include "data_object.h"
+#include "dispatch.h"
+#include "errors.h"
+#include "form.h"
+#include "image.h"
+#include "menu.h"
+#include "modal.h"
+#include "picture.h"
+#include "picture_box.h"
+#include "settings_store.h"
+#include "text.h"
+#include "values.h"

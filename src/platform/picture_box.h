@@ -1,0 +1,33 @@
+// A view that shows its picture at the picture's own size from the top left
+// corner: one picture pixel on one device pixel, so pictures stay crisp on a
+// scaled desktop. With AutoSize it takes the picture's size.
+#pragma once
+
+#include <functional>
+
+#include "control.h"
+#include "data_object.h"
+#include "picture.h"
+
+namespace forms {
+
+using OLEDragDropHandler =
+    std::function<void(DataObject& Data, Long& Effect, Integer Button, Integer Shift, Single x, Single y)>;
+
+class PictureBox : public Control {
+ public:
+  PictureBox() = default;
+  void Create(Form& owner, Single left, Single top, Single width, Single height);
+
+  const Picture& GetPicture() const;
+  void SetPicture(Picture picture);
+
+  bool AutoSize() const;
+  void AutoSize(bool on);
+
+  Integer OLEDropMode() const;
+  void OLEDropMode(Integer mode);
+  void OnOLEDragDrop(OLEDragDropHandler handler);
+};
+
+}  // namespace forms

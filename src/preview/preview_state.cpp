@@ -1,0 +1,9 @@
+#include "preview/preview_state.h"
+
+namespace pixmora {
+
+std::string FolderPath;
+std::array<std::string, 10> ThumbPath;
+forms::Integer PageStart = 0;
+
+}  // namespace pixmora

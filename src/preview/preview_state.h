@@ -1,0 +1,20 @@
+// State the preview shares with the rest of the program; it outlives the
+// preview window.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/values.h"
+
+namespace pixmora {
+
+// Folder of the file last chosen in the open dialog, with its trailing '/',
+// or "ERROR" for a path too deep to cut.
+extern std::string FolderPath;
+// The full path of the file each slot shows; empty for an empty slot.
+extern std::array<std::string, 10> ThumbPath;
+// List index of the file in slot 0.
+extern forms::Integer PageStart;
+
+}  // namespace pixmora

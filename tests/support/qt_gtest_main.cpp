@@ -1,0 +1,15 @@
+// The main of every widget test: a private config and runtime folder, then a
+// QApplication on the platform the environment names (offscreen by default).
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  pixmora_test::UsePrivateFolders(home.path());
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Pixmora needs to build (and, with --test, to
+# run every test). Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic)
+test_pkgs=(googletest libgtest-dev libbenchmark-dev libstb-dev clang libclang-rt-14-dev
+           xvfb xdotool x11-utils x11-apps imagemagick cups printer-driver-cups-pdf
+           poppler-utils desktop-file-utils util-linux valgrind)
+
+want=("${build_pkgs[@]}")
+if [[ "${1:-}" == "--test" ]]; then want+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "pixmora: all needed packages are installed"
+else
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  echo "pixmora: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A GTK platform theme swaps Qt's file dialog for one the tests cannot drive.
+if [[ "${1:-}" == "--test" ]] && dpkg-query -W -f='${Status}' qt6-gtk-platformtheme 2>/dev/null | grep -q 'install ok installed'; then
+  echo "pixmora: note: qt6-gtk-platformtheme is installed; the tests run with QT_QPA_PLATFORMTHEME unset to keep Qt's own dialogs"
+fi
