@@ -7,17 +7,11 @@
 #include <QPointer>
 
 #include "dispatch.h"
+#include "menu_native.h"
 #include "native.h"
 
 namespace forms {
 
-struct Menu::Native {
-  QPointer<QAction> action;  // the title's or item's action
-  QPointer<QMenu> submenu;   // a title's popup, made when it gets its first item
-  QPointer<FormWindow> window;
-  bool checked = false;
-  std::vector<Menu*> radioPeers;
-};
 
 Menu::Menu() = default;
 Menu::~Menu() = default;

@@ -1,0 +1,22 @@
+// Inside the layer only: the Qt side of a menu.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <vector>
+
+#include "menu.h"
+#include "native.h"
+
+namespace forms {
+
+struct Menu::Native {
+  QPointer<QAction> action;  // the title's or item's action
+  QPointer<QMenu> submenu;   // a title's popup, made when it gets its first item
+  QPointer<FormWindow> window;
+  bool checked = false;
+  std::vector<Menu*> radioPeers;
+};
+
+}  // namespace forms
