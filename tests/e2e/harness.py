@@ -1,0 +1,248 @@
+"""Drives the real program in a real X server (Xvfb), as a person would.
+
+Each test gets its own X display, its own config folder and its own program
+process; nothing here touches the user's desktop or settings.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+PIXMORA = os.environ.get("PIXMORA_BIN", "pixmora")
+
+
+class Shot:
+    """A screenshot: width, height and 8-bit RGB pixels."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        """All pixels of a rectangle, row by row."""
+        return [self.pixel(x + dx, y + dy) for dy in range(h) for dx in range(w)]
+
+
+def parse_ppm(raw):
+    # P6\n<w> <h>\n<max>\n<data>, comments allowed between fields.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while raw[pos:pos + 1].isspace():
+            pos += 1
+        if raw[pos:pos + 1] == b"#":
+            pos = raw.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not raw[end:end + 1].isspace():
+            end += 1
+        fields.append(raw[pos:end])
+        pos = end
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    return Shot(int(fields[1]), int(fields[2]), raw[pos + 1:])
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class Display:
+    """An Xvfb server on a free display number."""
+
+    def __init__(self, width=1366, height=768):
+        self.width, self.height = width, height
+        self.number = None
+        self.proc = None
+
+    def __enter__(self):
+        for n in range(200, 400):
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            proc = subprocess.Popen(
+                ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                 "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or proc.poll() is not None,
+                         timeout=10, what="Xvfb")
+            except AssertionError:
+                proc.kill()
+                raise
+            if proc.poll() is None:
+                self.number, self.proc = n, proc
+                return self
+        raise RuntimeError("no free X display")
+
+    def __exit__(self, *exc):
+        if self.proc:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+    @property
+    def name(self):
+        return ":%d" % self.number
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        return env
+
+    def xdotool(self, *args, check=True):
+        out = subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True,
+                             text=True, timeout=30)
+        if check and out.returncode != 0:
+            raise AssertionError("xdotool %s failed: %s" % (" ".join(map(str, args)), out.stderr))
+        return out.stdout
+
+    def find_windows(self, name_regex):
+        out = self.xdotool("search", "--onlyvisible", "--name", name_regex, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name_regex, timeout=15):
+        return wait_for(lambda: (self.find_windows(name_regex) or [None])[0], timeout=timeout,
+                        what="window " + name_regex)
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    def key(self, window, *keys):
+        self.focus(window)
+        for k in keys:
+            self.xdotool("key", "--clearmodifiers", k)
+            time.sleep(0.1)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 20, text)
+
+    def screenshot(self):
+        raw = subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "ppm:-"],
+                             capture_output=True, timeout=30, check=True).stdout
+        return parse_ppm(raw)
+
+    def save_screenshot(self, path):
+        subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", path],
+                       timeout=30, check=True)
+
+
+class Program:
+    """One run of the viewer on a display, with a private home and config."""
+
+    def __init__(self, display, args=(), home=None, extra_env=None):
+        self.display = display
+        self.args = list(args)
+        self.own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="pixmora-e2e-")
+        self.extra_env = extra_env or {}
+        self.proc = None
+
+    def env(self):
+        env = self.display.env()
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": env.get("LANG", "C.UTF-8"),
+        })
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        env.update(self.extra_env)
+        return env
+
+    def start(self):
+        os.makedirs(os.path.join(self.home, "config"), exist_ok=True)
+        os.makedirs(os.path.join(self.home, "runtime"), mode=0o700, exist_ok=True)
+        self.proc = subprocess.Popen([PIXMORA, *self.args], env=self.env(), stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+        return self
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(5)
+
+    def wait_exit(self, timeout=10):
+        return self.proc.wait(timeout)
+
+    def main_window(self):
+        return self.display.wait_window("^Pixmora$")
+
+    def settings_file(self):
+        return os.path.join(self.home, "config", "Pixmora", "Pixmora.conf")
+
+    def settings_text(self):
+        try:
+            with open(self.settings_file(), encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def output(self):
+        return self.proc.stdout.read().decode(errors="replace") if self.proc.stdout else ""
+
+
+def write_bmp24(path, width, height, pixel):
+    """A plain bottom-up 24-bit bitmap; pixel(x, y) gives (r, g, b), y from the top."""
+    row_size = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (row_size - len(row))
+        data += row
+    header = b"BM" + (54 + len(data)).to_bytes(4, "little") + b"\0\0\0\0" + (54).to_bytes(4, "little")
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little", signed=True) + \
+        height.to_bytes(4, "little", signed=True) + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + \
+        b"\0" * 24
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def close_to(a, b, tolerance=8):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def has_tool(name):
+    return shutil.which(name) is not None
+
+
+class E2ETestCase(unittest.TestCase):
+    """Skips nothing: the test command installs Xvfb and xdotool."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="pixmora-e2e-data-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
