@@ -1,0 +1,113 @@
+// Dispatch, and the uncompressed path: rows are independent, so large
+// pictures are split into bands of rows decoded on worker threads, each
+// writing its own rows of the caller's buffer.
+#include "bitmap_decoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "bitmap_compressed.h"
+#include "bitmap_pixels.h"
+#include "bitmap_rows.h"
+
+namespace bmp {
+namespace {
+
+// Below this much output a thread costs more than it saves.
+constexpr std::size_t kBytesPerThread = 4u << 20;
+// How much source a band reads before it lets the caller drop it.
+constexpr std::size_t kReleaseChunk = 8u << 20;
+
+struct Rows {
+  std::span<const std::uint8_t> file;
+  const Layout& layout;
+  const Target& target;
+  const detail::RowTables& tables;
+  const DecodeOptions& options;
+
+  // Decodes stored rows [first, last); true when all came out opaque.
+  bool Band(int first, int last) const {
+    const Layout& L = layout;
+    const std::size_t row_data = (static_cast<std::size_t>(L.width) * L.bits_per_pixel + 7) / 8;
+    std::size_t released = std::min(L.pixel_offset + static_cast<std::size_t>(first) * L.row_bytes, file.size());
+    bool opaque = true;
+    for (int r = first; r < last; ++r) {
+      const std::size_t out_row = L.top_down ? r : (L.height - 1 - r);
+      std::uint32_t* dst = target.pixels + out_row * target.stride;
+      // Rows past the end of the file stay transparent; the row the file
+      // ends in keeps the whole pixels it has.
+      const std::size_t start = L.pixel_offset + static_cast<std::size_t>(r) * L.row_bytes;
+      int count = 0;
+      if (start < file.size()) {
+        const std::size_t have = std::min(row_data, file.size() - start);
+        count = static_cast<int>(std::min<std::size_t>(L.width, have * 8 / L.bits_per_pixel));
+      }
+      if (count > 0) opaque &= detail::ConvertRow(L, tables, file.data() + start, count, dst);
+      if (count < L.width) {
+        if (!options.target_is_zeroed) std::fill(dst + count, dst + L.width, detail::kTransparent);
+        opaque = false;
+      }
+      const std::size_t consumed = std::min(start + L.row_bytes, file.size());
+      if (options.release_source && consumed - released >= kReleaseChunk) {
+        options.release_source(released, consumed - released);
+        released = consumed;
+      }
+    }
+    const std::size_t band_end = std::min(L.pixel_offset + static_cast<std::size_t>(last) * L.row_bytes, file.size());
+    if (options.release_source && band_end > released) options.release_source(released, band_end - released);
+    return opaque;
+  }
+};
+
+}  // namespace
+
+Outcome Decode(std::span<const std::uint8_t> file, const Layout& L, const Target& target,
+               const DecodeOptions& options) {
+  Outcome outcome;
+  switch (L.encoding) {
+    case Encoding::kEmbeddedJpeg:
+    case Encoding::kEmbeddedPng:
+      outcome.error = Error::kUnsupported;
+      return outcome;
+    case Encoding::kRle8:
+    case Encoding::kRle4:
+    case Encoding::kRle24:
+      outcome.opaque = detail::DecodeRle(file, L, target, options.target_is_zeroed);
+      return outcome;
+    case Encoding::kHuffman1d:
+      outcome.opaque = detail::DecodeHuffman1d(file, L, target, options.target_is_zeroed);
+      return outcome;
+    default:
+      break;
+  }
+
+  detail::RowTables tables;
+  detail::PrepareRowTables(L, &tables);
+  const Rows rows{file, L, target, tables, options};
+
+  unsigned threads = std::max(1u, options.threads);
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, L.output_bytes / kBytesPerThread)));
+  threads = std::min<unsigned>(threads, static_cast<unsigned>(L.height));
+  if (threads <= 1) {
+    outcome.opaque = rows.Band(0, L.height);
+    return outcome;
+  }
+
+  std::atomic<bool> opaque{true};
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  auto band = [&](unsigned i) {
+    const int first = static_cast<int>(static_cast<long long>(L.height) * i / threads);
+    const int last = static_cast<int>(static_cast<long long>(L.height) * (i + 1) / threads);
+    if (!rows.Band(first, last)) opaque = false;
+  };
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(band, i);
+  band(0);
+  for (auto& w : workers) w.join();
+  outcome.opaque = opaque;
+  return outcome;
+}
+
+}  // namespace bmp

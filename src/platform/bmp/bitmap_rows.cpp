@@ -1,0 +1,134 @@
+#include "bitmap_rows.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "bitmap_bytes.h"
+#include "bitmap_pixels.h"
+
+namespace bmp::detail {
+namespace {
+
+std::uint32_t Channel(std::uint32_t v, const ChannelMask& m) {
+  if (m.bits == 0) return 0;
+  return ScaleTo8((v & m.mask) >> m.shift, m.bits);
+}
+
+std::uint32_t FromMasks(std::uint32_t v, const Layout& L) {
+  const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
+  return Premultiplied(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
+}
+
+// 64-bit pixels hold signed 2.13 fixed point in linear light: 8192 is 1.0.
+constexpr int kOne64 = 8192;
+
+const std::array<std::uint8_t, kOne64 + 1>& LinearToSrgb() {
+  static const auto table = [] {
+    std::array<std::uint8_t, kOne64 + 1> t{};
+    for (int i = 0; i <= kOne64; ++i) {
+      const double lin = static_cast<double>(i) / kOne64;
+      const double s = lin <= 0.0031308 ? 12.92 * lin : 1.055 * std::pow(lin, 1 / 2.4) - 0.055;
+      t[i] = static_cast<std::uint8_t>(std::lround(s * 255));
+    }
+    return t;
+  }();
+  return table;
+}
+
+int Clamp64(std::int16_t v) { return v < 0 ? 0 : (v > kOne64 ? kOne64 : v); }
+
+template <int kBits>
+bool Indexed(const Layout& L, const std::uint8_t* src, int count, std::uint32_t* dst) {
+  constexpr int kPerByte = 8 / kBits;
+  constexpr unsigned kMask = (1u << kBits) - 1;
+  const auto& pal = L.palette;
+  int x = 0;
+  for (; x + kPerByte <= count; x += kPerByte) {
+    const unsigned byte = *src++;
+    for (int i = 0; i < kPerByte; ++i) dst[x + i] = pal[(byte >> (8 - kBits * (i + 1))) & kMask];
+  }
+  if (x < count) {
+    const unsigned byte = *src;
+    for (int i = 0; x < count; ++i, ++x) dst[x] = pal[(byte >> (8 - kBits * (i + 1))) & kMask];
+  }
+  return true;
+}
+
+}  // namespace
+
+void PrepareRowTables(const Layout& L, RowTables* tables) {
+  if (L.encoding != Encoding::kMasked16) return;
+  tables->by_value16.resize(65536);
+  for (std::uint32_t v = 0; v < 65536; ++v) tables->by_value16[v] = FromMasks(v, L);
+}
+
+bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count,
+                std::uint32_t* dst) {
+  switch (L.encoding) {
+    case Encoding::kIndexed:
+      switch (L.bits_per_pixel) {
+        case 1: return Indexed<1>(L, src, count, dst);
+        case 2: return Indexed<2>(L, src, count, dst);
+        case 4: return Indexed<4>(L, src, count, dst);
+        default:
+          for (int x = 0; x < count; ++x) dst[x] = L.palette[src[x]];
+          return true;
+      }
+    case Encoding::kMasked16: {
+      const std::uint32_t* lut = tables.by_value16.data();
+      std::uint32_t all = 0xFF000000u;
+      for (int x = 0; x < count; ++x) {
+        const std::uint32_t px = lut[Le16(src + 2 * x)];
+        all &= px;
+        dst[x] = px;
+      }
+      return (all >> 24) == 0xFF;
+    }
+    case Encoding::kBgr24:
+      for (int x = 0; x < count; ++x) {
+        const std::uint8_t* s = src + 3 * x;
+        dst[x] = Opaque(s[2], s[1], s[0]);
+      }
+      return true;
+    case Encoding::kBgrx32:
+      // The fourth byte is padding; many writers leave garbage in it.
+      for (int x = 0; x < count; ++x) dst[x] = Le32(src + 4 * x) | 0xFF000000u;
+      return true;
+    case Encoding::kBgra32: {
+      std::uint32_t all = 0xFF;
+      for (int x = 0; x < count; ++x) {
+        const std::uint8_t* s = src + 4 * x;
+        all &= s[3];
+        dst[x] = Premultiplied(s[2], s[1], s[0], s[3]);
+      }
+      return all == 0xFF;
+    }
+    case Encoding::kMasked32: {
+      bool opaque = true;
+      for (int x = 0; x < count; ++x) {
+        const std::uint32_t px = FromMasks(Le32(src + 4 * x), L);
+        opaque &= (px >> 24) == 0xFF;
+        dst[x] = px;
+      }
+      return opaque;
+    }
+    case Encoding::kBgra64: {
+      const auto& srgb = LinearToSrgb();
+      bool opaque = true;
+      for (int x = 0; x < count; ++x) {
+        const std::uint8_t* s = src + 8 * x;
+        auto at = [&](int i) { return Clamp64(static_cast<std::int16_t>(Le16(s + 2 * i))); };
+        // Alpha is not a light level, so it scales linearly.
+        const std::uint32_t a = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
+        opaque &= a == 255;
+        dst[x] = Premultiplied(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
+      }
+      return opaque;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace bmp::detail

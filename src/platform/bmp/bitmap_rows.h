@@ -1,0 +1,23 @@
+// Converting one stored row of uncompressed pixels to output pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bitmap_decoder.h"
+
+namespace bmp::detail {
+
+// Tables built once per picture, shared read-only by the worker threads.
+struct RowTables {
+  std::vector<std::uint32_t> by_value16;  // every 16-bit pixel value, converted
+};
+
+void PrepareRowTables(const Layout& layout, RowTables* tables);
+
+// Converts the first `count` pixels of the row at `src`; true when all of
+// them came out opaque.
+bool ConvertRow(const Layout& layout, const RowTables& tables, const std::uint8_t* src, int count,
+                std::uint32_t* dst);
+
+}  // namespace bmp::detail

@@ -1,0 +1,184 @@
+// The decoder on every fixture: each pixel, the opaque flag and the error.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "bmp/bitmap_decoder.h"
+#include "bmp/bitmap_huffman_codes.h"
+#include "fixture_cases.h"
+
+namespace {
+
+using bmp_test::Expect;
+using bmp_test::FixtureCase;
+
+constexpr std::size_t kLimit = std::size_t{1} << 30;
+constexpr std::uint32_t kUnwritten = 0xCDCDCDCDu;
+
+Expect ToExpect(bmp::Error e) {
+  switch (e) {
+    case bmp::Error::kNone: return Expect::kPicture;
+    case bmp::Error::kNotBitmap: return Expect::kNotBitmap;
+    case bmp::Error::kDamaged: return Expect::kDamaged;
+    case bmp::Error::kUnsupported: return Expect::kUnsupported;
+    case bmp::Error::kTooLarge: return Expect::kTooLarge;
+  }
+  return Expect::kDamaged;
+}
+
+struct Decoded {
+  bmp::Error error = bmp::Error::kNone;
+  bmp::Layout layout;
+  std::vector<std::uint32_t> pixels;
+  bool opaque = false;
+};
+
+// Decodes into a buffer filled with a marker, so a pixel left unwritten
+// shows up as a wrong pixel.
+Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options = {}, std::size_t pad = 3) {
+  Decoded d;
+  const bmp::Inspection in = bmp::Inspect(file, kLimit);
+  d.error = in.error;
+  d.layout = in.layout;
+  if (in.error != bmp::Error::kNone) return d;
+  const std::size_t stride = in.layout.width + pad;
+  std::vector<std::uint32_t> buffer(stride * in.layout.height, options.target_is_zeroed ? 0 : kUnwritten);
+  const bmp::Outcome out = bmp::Decode(file, in.layout, {buffer.data(), stride}, options);
+  d.error = out.error;
+  d.opaque = out.opaque;
+  for (int y = 0; y < in.layout.height; ++y)
+    for (int x = 0; x < in.layout.width; ++x) d.pixels.push_back(buffer[y * stride + x]);
+  for (int y = 0; y < in.layout.height; ++y)
+    for (std::size_t x = in.layout.width; x < stride; ++x)
+      EXPECT_EQ(buffer[y * stride + x], options.target_is_zeroed ? 0u : kUnwritten) << "wrote past the row";
+  return d;
+}
+
+class DecoderCase : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(DecoderCase, GivesThePatternsPixels) {
+  const FixtureCase& c = GetParam();
+  for (bool zeroed : {false, true}) {
+    bmp::DecodeOptions options;
+    options.target_is_zeroed = zeroed;
+    const Decoded d = DecodeAll(c.file, options);
+    ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
+    if (c.expect != Expect::kPicture) return;
+    ASSERT_EQ(d.layout.width, c.width);
+    ASSERT_EQ(d.layout.height, c.height);
+    for (std::size_t i = 0; i < c.pixels.size(); ++i)
+      ASSERT_EQ(d.pixels[i], c.pixels[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width;
+    EXPECT_EQ(d.opaque, c.opaque);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderCase, testing::ValuesIn(bmp_test::AllCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
+
+// Every prefix of a good file: never a crash or a read past the end; cut in
+// the headers or palette it is damaged, cut in the pixels it still decodes.
+TEST(Decoder, EveryTruncationIsSafe) {
+  for (const FixtureCase& c : bmp_test::AllCases()) {
+    if (c.expect != Expect::kPicture) continue;
+    const bmp::Inspection whole = bmp::Inspect(c.file, kLimit);
+    for (std::size_t n = 0; n < c.file.size(); ++n) {
+      // A copy of exactly n bytes, so the sanitizer sees any overread.
+      const std::vector<std::uint8_t> cut(c.file.begin(), c.file.begin() + n);
+      const Decoded d = DecodeAll(cut);
+      if (n < whole.layout.pixel_offset || n < 26) {
+        EXPECT_NE(d.error, bmp::Error::kNone) << c.name << " cut at " << n;
+      } else if (d.error == bmp::Error::kNone) {
+        for (std::uint32_t px : d.pixels) ASSERT_NE(px, kUnwritten) << c.name << " cut at " << n;
+      }
+    }
+  }
+}
+
+TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
+  // 20000 x 12000 8-bit RLE (960 MB) from a 1 KB file: accepted, and with a
+  // zeroed target the decoder writes only the one run the stream holds.
+  std::vector<FixtureCase> cases = bmp_test::AllCases();
+  const auto it = std::find_if(cases.begin(), cases.end(), [](auto& c) { return c.name == "rle8_past_last_row"; });
+  ASSERT_NE(it, cases.end());
+  std::vector<std::uint8_t> file = it->file;
+  auto put32 = [&](std::size_t at, std::uint32_t v) { for (int i = 0; i < 4; ++i) file[at + i] = (v >> (8 * i)) & 0xFF; };
+  put32(18, 20000);
+  put32(22, 12000);
+  const bmp::Inspection in = bmp::Inspect(file, kLimit);
+  ASSERT_EQ(in.error, bmp::Error::kNone);
+  EXPECT_EQ(bmp::Inspect(file, in.layout.output_bytes - 1).error, bmp::Error::kTooLarge);
+
+  // Only the three rows the stream paints are accessible: touching any other
+  // row of the 960 MB target faults. Rows are bottom-up: they are the last.
+  const std::size_t row_bytes = 20000 * 4, total = row_bytes * 12000;
+  const long page = sysconf(_SC_PAGESIZE);
+  void* base = mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(base, MAP_FAILED);
+  const std::size_t from_row = row_bytes * 11997, from = from_row / page * page;
+  ASSERT_EQ(mprotect(static_cast<char*>(base) + from, total - from, PROT_READ | PROT_WRITE), 0);
+  bmp::Target target{static_cast<std::uint32_t*>(base), 20000};
+  const std::uint32_t* last_row = target.pixels + 11999 * 20000;
+  bmp::DecodeOptions options;
+  options.target_is_zeroed = true;
+  const auto start = std::chrono::steady_clock::now();
+  const bmp::Outcome out = bmp::Decode(file, in.layout, target, options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(out.error, bmp::Error::kNone);
+  EXPECT_FALSE(out.opaque);
+  EXPECT_EQ(last_row[0], in.layout.palette[1]);
+  EXPECT_EQ(last_row[2], 0u);
+  EXPECT_EQ(last_row[-20000], in.layout.palette[2]);
+  EXPECT_EQ(last_row[-40000], in.layout.palette[3]);
+  munmap(base, total);
+}
+
+TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
+  // Large enough to be split: 1500 x 1400 24-bit, plus a cut-short copy.
+  bmp_test::BitmapHeaders hd;
+  hd.width = 1500;
+  hd.height = 1400;
+  std::vector<std::uint8_t> pixels(bmp_test::RowBytes(1500, 24) * 1400);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4501);
+  const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, pixels);
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
+  for (const auto* file : {&whole, &cut}) {
+    const Decoded one = DecodeAll(*file);
+    std::mutex m;
+    std::size_t released = 0;
+    bmp::DecodeOptions options;
+    options.threads = 8;
+    options.release_source = [&](std::size_t offset, std::size_t size) {
+      std::lock_guard lock(m);
+      EXPECT_LE(offset + size, file->size());
+      released += size;
+    };
+    const Decoded many = DecodeAll(*file, options);
+    EXPECT_EQ(one.pixels, many.pixels);
+    EXPECT_EQ(one.opaque, many.opaque);
+    EXPECT_GT(released, 0u);
+    EXPECT_LE(released, file->size());
+  }
+}
+
+// The fax code tables are typed in from the standard; a typo would show as
+// one code being the prefix of another.
+TEST(Decoder, FaxCodesArePrefixFree) {
+  using namespace bmp::detail;
+  for (bool white : {true, false}) {
+    std::vector<std::string> codes;
+    for (auto c : white ? kWhiteTerminating : kBlackTerminating) codes.push_back(c);
+    for (auto c : white ? kWhiteMakeup : kBlackMakeup) codes.push_back(c);
+    for (auto c : kSharedMakeup) codes.push_back(c);
+    codes.push_back(kEndOfLine);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      for (std::size_t j = 0; j < codes.size(); ++j)
+        if (i != j) EXPECT_NE(codes[j].rfind(codes[i], 0), 0u) << codes[i] << " prefixes " << codes[j];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// bmp_make_fixtures DIR: writes every fixture case as DIR/NAME.bmp.
+#include <cstdio>
+
+#include "fixture_cases.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bmp_make_fixtures DIR\n");
+    return 2;
+  }
+  for (const auto& c : bmp_test::AllCases()) bmp_test::WriteFile(std::string(argv[1]) + "/" + c.name + ".bmp", c.file);
+  return 0;
+}
