@@ -72,8 +72,30 @@ QSize FormWindow::frameMargins() const {
   return frameGeometry().size() - size();
 }
 
+// The outer size set before the first display could not count the frame,
+// which the desktop adds only then: take it off the inside once it is known.
+void FormWindow::fitFrame() {
+  if (frameFitted_ || !isVisible()) return;
+  const QSize margins = frameMargins();
+  if (margins.isNull()) return;
+  frameFitted_ = true;
+  const Form::Native* n = form_.native();
+  if (!n) return;
+  QSize inner = size();
+  if (n->width.px != INT_MIN && inner.width() == n->width.px) inner.setWidth(std::max(1, n->width.px - margins.width()));
+  if (n->height.px != INT_MIN && inner.height() == n->height.px)
+    inner.setHeight(std::max(1, n->height.px - margins.height()));
+  if (inner != size()) resize(inner);
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  fitFrame();
+}
+
 void FormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  fitFrame();
   layoutChildren();
   if (shownOnce_) FormAccess::Resize(form_);
 }
@@ -82,6 +104,7 @@ void FormWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shownOnce_) {
     shownOnce_ = true;
+    fitFrame();
     layoutChildren();
     FormAccess::Resize(form_);  // the resize of the first display
   }

@@ -50,13 +50,17 @@ class FormWindow : public QWidget {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   Form& form_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
+  void fitFrame();
+
   bool shownOnce_ = false;
   bool wasMinimized_ = false;
+  bool frameFitted_ = false;
 };
 
 struct Form::Native {

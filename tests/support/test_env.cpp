@@ -12,6 +12,9 @@ void UsePrivateFolders(const QString& root) {
   qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
   qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit());
   qputenv("HOME", root.toLocal8Bit());
+  // No test prints by accident: the print server lives where nothing is.
+  // A test that prints for real points CUPS_SERVER at its own server.
+  if (qEnvironmentVariableIsEmpty("PIXMORA_TEST_CUPS")) qputenv("CUPS_SERVER", (root + "/no-cups.sock").toLocal8Bit());
 }
 
 QString SettingsFilePath() {
