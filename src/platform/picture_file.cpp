@@ -1,0 +1,63 @@
+#include "picture_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "errors.h"
+
+namespace forms {
+namespace {
+
+[[noreturn]] void RaiseForErrno(int err) {
+  switch (err) {
+    case ENOENT: Raise(kErrFileNotFound);
+    case ENOTDIR: Raise(kErrPathNotFound);
+    case EACCES:
+    case EPERM: Raise(kErrPermissionDenied);
+    case ENOMEM: Raise(kErrOutOfMemory);
+    default: Raise(kErrPathFileAccess);
+  }
+}
+
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+MappedPictureFile::MappedPictureFile(const std::string& path) {
+  // O_NONBLOCK so that a FIFO or device named by mistake cannot hang us.
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) RaiseForErrno(errno);
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) RaiseForErrno(errno);
+  if (S_ISDIR(st.st_mode)) Raise(kErrPathFileAccess);
+  if (!S_ISREG(st.st_mode)) Raise(kErrPathFileAccess);
+  size_ = static_cast<std::size_t>(st.st_size);
+  if (size_ == 0) return;
+  void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.fd, 0);
+  if (p == MAP_FAILED) RaiseForErrno(errno);
+  ::madvise(p, size_, MADV_SEQUENTIAL);
+  data_ = static_cast<const std::uint8_t*>(p);
+}
+
+MappedPictureFile::~MappedPictureFile() {
+  if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+void MappedPictureFile::Release(std::size_t offset, std::size_t size) const noexcept {
+  if (!data_ || offset >= size_) return;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t first = (offset + page - 1) / page * page;
+  const std::size_t last = std::min(offset + size, size_) / page * page;
+  if (last > first) ::madvise(const_cast<std::uint8_t*>(data_) + first, last - first, MADV_DONTNEED);
+}
+
+}  // namespace forms

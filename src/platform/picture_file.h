@@ -1,0 +1,33 @@
+// A picture file mapped read-only into memory: the decoder reads it in
+// place, and the pages it has finished with can be dropped as it goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace forms {
+
+class MappedPictureFile {
+ public:
+  // Raises 53 for a missing file, and the run time's error for a folder or
+  // a file that cannot be read.
+  explicit MappedPictureFile(const std::string& path);
+  ~MappedPictureFile();
+  MappedPictureFile(const MappedPictureFile&) = delete;
+  MappedPictureFile& operator=(const MappedPictureFile&) = delete;
+
+  std::span<const std::uint8_t> bytes() const noexcept { return {data_, size_}; }
+
+  // Lets the kernel drop the whole pages inside [offset, offset + size): they
+  // will not be read again, and they would otherwise count against the
+  // process beside the decoded picture. Safe from any thread.
+  void Release(std::size_t offset, std::size_t size) const noexcept;
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace forms
