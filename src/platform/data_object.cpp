@@ -18,12 +18,16 @@ std::unique_ptr<DataObject::Native> DataObjectFromMime(const QMimeData& mime) {
   return native;
 }
 
+DataObject DataObject::OfFiles(const std::vector<std::string>& paths) {
+  auto native = std::make_unique<Native>();
+  for (const std::string& path : paths) native->files << QString::fromStdString(path);
+  return DataObject(std::move(native));
+}
+
 DataObject::DataObject(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 DataObject::~DataObject() = default;
 
-bool DataObject::GetFormat(Integer format) const {
-  return format.value() == vbCFFiles && !native_->files.isEmpty();
-}
+bool DataObject::GetFormat(Integer format) const { return format.value() == vbCFFiles && !native_->files.isEmpty(); }
 
 std::string DataObject::Files(Integer index) const {
   const int i = index.value() - 1;

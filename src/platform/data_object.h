@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "values.h"
 
@@ -19,6 +20,10 @@ class DataObject {
   // The full local path of dropped file `index`, counted from 1; raises when absent.
   std::string Files(Integer index) const;
   Long FilesCount() const;
+
+  // The data a drop of these local files carries: a file named on the
+  // command line is shown as a drop of it would be.
+  static DataObject OfFiles(const std::vector<std::string>& paths);
 
   struct Native;
   explicit DataObject(std::unique_ptr<Native> native);

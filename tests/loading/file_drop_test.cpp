@@ -1,0 +1,160 @@
+// Dropping on either view: the name test, both loads, one message at most,
+// and no trace in the folder bookkeeping or on the dropped file.
+#include <QCryptographicHash>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+#include "loading/form1_fixture.h"
+
+namespace {
+
+using namespace pixmora;
+using namespace pixmora_test;
+
+enum class View { Picture1, Image1 };
+
+struct Row {
+  const char* name;
+  QStringList files;  // dropped as file: URLs below the test folder, in this order
+  bool shown;         // the first file's picture (9 x 4) replaces what the views showed
+  int messages;
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(View view, std::ostream* os) { *os << (view == View::Picture1 ? "Picture1" : "Image1"); }
+
+// What the test folder holds: good bitmaps (9 x 4) under several names, and the rest.
+void MakeFiles(const QString& dir) {
+  for (const char* name : {"cat.bmp", "CAT.BMP", "Cat.Bmp", ".bmp", "a.bmp", "photo.jpg", "photo.bmp.txt"})
+    WriteBmp24(dir + "/" + name, 9, 4);
+  WriteText(dir + "/broken.bmp", "BM\x10\0\0\0 not really");
+  QDir(dir).mkdir("x.bmp");
+}
+
+QByteArray Fingerprint(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "absent";
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) + "@" +
+         QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+}
+
+class DropTest : public Form1Test {
+ protected:
+  void SetUp() override {
+    Form1Test::SetUp();
+    MakeFiles(dir.path());
+    WriteBmp24(QPath("before.bmp"), 2, 3);
+    LoadMainWindow();
+    // Something to keep: what an earlier open showed and remembered.
+    modal.openAnswers.push_back(Path("before.bmp"));
+    Form1.mnuOpen_Click();
+    FolderPath = "/earlier/";
+    settings::Write(settings::Folder, "/earlier/");
+    ASSERT_EQ(Shown1(), Size(2, 3));
+  }
+
+  void Drop(QMimeData& mime, View view) {
+    QWidget* target = forms::testing::NativeWidget(view == View::Picture1 ? static_cast<forms::Control&>(Form1.Picture1)
+                                                                          : Form1.Image1);
+    ASSERT_NE(target, nullptr);
+    // The toolkit delivers a drop only to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+};
+
+class FileDropTest : public DropTest, public ::testing::WithParamInterface<std::tuple<Row, View>> {};
+
+TEST_P(FileDropTest, ShowsOnlyABitmapNamedAsOne) {
+  const auto& [row, view] = GetParam();
+  QList<QUrl> urls;
+  std::vector<QByteArray> before;
+  for (const QString& f : row.files) {
+    urls << QUrl::fromLocalFile(QPath(f));
+    before.push_back(Fingerprint(QPath(f)));
+  }
+  QMimeData mime;
+  mime.setUrls(urls);
+  Drop(mime, view);
+
+  const Size expected = row.shown ? Size(9, 4) : Size(2, 3);
+  EXPECT_EQ(Shown1(), expected);
+  EXPECT_EQ(ShownImage(), expected);
+  if (row.shown) EXPECT_NE(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data());
+  ASSERT_EQ(static_cast<int>(modal.messages.size()), row.messages);
+  for (const auto& m : modal.messages) {
+    EXPECT_EQ(m.prompt, "BMPファイルではありません");
+    EXPECT_EQ(m.buttons, forms::vbCritical + forms::vbOKOnly);
+    EXPECT_EQ(m.title, "Pixmora");
+  }
+  EXPECT_EQ(FolderPath, "/earlier/");
+  EXPECT_EQ(settings::Read(settings::Folder), "/earlier/");
+  EXPECT_FALSE(Form2.IsLoaded());
+  for (int i = 0; i < row.files.size(); ++i) EXPECT_EQ(Fingerprint(QPath(row.files[i])), before[i]) << "left as it was";
+}
+
+const Row kRows[] = {
+    {"LowerCaseName", {"cat.bmp"}, true, 0},
+    {"UpperCaseName", {"CAT.BMP"}, true, 0},
+    {"MixedCaseName", {"Cat.Bmp"}, true, 0},
+    {"OtherExtension", {"photo.jpg"}, false, 1},
+    {"BmpInsideTheName", {"photo.bmp.txt"}, false, 1},
+    {"DotBmpAloneIsAFullPathLikeAnyOther", {".bmp"}, true, 0},
+    {"FiveCharacterName", {"a.bmp"}, true, 0},
+    {"OnlyTheFirstOfThreeCounts", {"photo.jpg", "cat.bmp", "a.bmp"}, false, 1},
+    {"LaterFilesAreIgnored", {"cat.bmp", "photo.jpg", "broken.bmp"}, true, 0},
+    {"DamagedBitmapOneMessage", {"broken.bmp"}, false, 1},
+    {"FolderNamedAsABitmap", {"x.bmp"}, false, 1},
+    {"FileThatIsGone", {"gone.bmp"}, false, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FileDropTest,
+                         ::testing::Combine(::testing::ValuesIn(kRows),
+                                            ::testing::Values(View::Picture1, View::Image1)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == View::Picture1 ? "_OnPicture1" : "_OnImage1");
+                         });
+
+// Drops without a file list: nothing at all happens.
+class NonFileDropTest : public DropTest {};
+
+TEST_F(NonFileDropTest, TextAndRemoteUrlsAreIgnored) {
+  QMimeData text;
+  text.setText(QPath("cat.bmp"));
+  Drop(text, View::Image1);
+  QMimeData remote;
+  remote.setUrls({QUrl("https://example.com/cat.bmp")});
+  Drop(remote, View::Picture1);
+  EXPECT_EQ(Shown1(), Size(2, 3));
+  EXPECT_EQ(ShownImage(), Size(2, 3));
+  EXPECT_TRUE(modal.messages.empty());
+}
+
+// Names the file manager never sends (it sends full paths), but a file list
+// can hold: four characters are refused before the extension test.
+TEST_F(NonFileDropTest, FourCharacterNameIsRefusedFiveIsTested) {
+  struct InFolder {
+    QString before = QDir::currentPath();
+    ~InFolder() { QDir::setCurrent(before); }
+  } restore;
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  forms::Long effect = 1;
+  auto four = forms::DataObject::OfFiles({".bmp"});
+  Form1.Picture1_OLEDragDrop(four, effect, 0, 0, 0, 0);
+  EXPECT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(Shown1(), Size(2, 3));
+  auto five = forms::DataObject::OfFiles({"a.bmp"});
+  Form1.Image1_OLEDragDrop(five, effect, 0, 0, 0, 0);
+  EXPECT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(Shown1(), Size(9, 4));
+  EXPECT_EQ(ShownImage(), Size(9, 4));
+}
+
+}  // namespace
