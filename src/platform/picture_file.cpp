@@ -12,9 +12,16 @@
 namespace forms {
 namespace {
 
-[[noreturn]] void RaiseForErrno(int err) {
+[[noreturn]] void RaiseForErrno(int err, const std::string& path) {
   switch (err) {
-    case ENOENT: Raise(kErrFileNotFound);
+    case ENOENT: {
+      // A missing folder on the way is "path not found", not a missing file.
+      const std::size_t slash = path.find_last_of('/');
+      struct stat st {};
+      if (slash != std::string::npos && slash > 0 && ::stat(path.substr(0, slash).c_str(), &st) != 0)
+        Raise(kErrPathNotFound);
+      Raise(kErrFileNotFound);
+    }
     case ENOTDIR: Raise(kErrPathNotFound);
     case EACCES:
     case EPERM: Raise(kErrPermissionDenied);
@@ -35,15 +42,15 @@ struct FileDescriptor {
 MappedPictureFile::MappedPictureFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO or device named by mistake cannot hang us.
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) RaiseForErrno(errno);
+  if (file.fd < 0) RaiseForErrno(errno, path);
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) RaiseForErrno(errno);
+  if (::fstat(file.fd, &st) != 0) RaiseForErrno(errno, path);
   if (S_ISDIR(st.st_mode)) Raise(kErrPathFileAccess);
   if (!S_ISREG(st.st_mode)) Raise(kErrPathFileAccess);
   size_ = static_cast<std::size_t>(st.st_size);
   if (size_ == 0) return;
   void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.fd, 0);
-  if (p == MAP_FAILED) RaiseForErrno(errno);
+  if (p == MAP_FAILED) RaiseForErrno(errno, path);
   ::madvise(p, size_, MADV_SEQUENTIAL);
   data_ = static_cast<const std::uint8_t*>(p);
 }

@@ -92,7 +92,10 @@ FixtureCase Indexed(std::string name, int w, int h, int bpp, BitmapHeaders hd, i
       c.pixels[y * w + x] = i < kept ? Opaque(hd.palette[i]) : kBlack;
     }
   c.file = AssembleBitmap(hd, px);
-  c.qt_agrees = index_range <= palette_size && hd.header_size != 12 && (hd.header_size == 40 || hd.header_size >= 108);
+  // Qt reads neither two-bit pixels nor palettes shorter or longer than the
+  // bit count's.
+  c.qt_agrees = bpp != 2 && palette_size == (1 << bpp) && hd.clr_used == 0 &&
+                (hd.header_size == 40 || hd.header_size >= 108);
   return c;
 }
 

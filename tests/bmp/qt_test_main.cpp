@@ -1,0 +1,11 @@
+// The main of the tests that need Qt's image readers: a GUI application on
+// the offscreen platform, and no more of the program than the layer.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
