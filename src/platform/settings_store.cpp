@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <memory>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <memory>
 
 namespace forms {
 namespace {
@@ -32,7 +31,7 @@ std::unique_ptr<QSettings> Open(const std::string& appName) {
 // again only when its size or time stamp changed, and it reports damage only
 // while parsing: so the second look at an unchanged damaged file says "no
 // error". The verdict is kept here the way QSettings keeps the file.
-bool Usable(const QSettings& settings) {
+bool Damaged(const QSettings& settings) {
   struct Stamp {
     qint64 size;
     QDateTime modified;
@@ -41,15 +40,18 @@ bool Usable(const QSettings& settings) {
   static QHash<QString, Stamp> damaged;
   const QFileInfo info(settings.fileName());
   const Stamp stamp{info.size(), info.lastModified()};
-  switch (settings.status()) {
-    case QSettings::NoError:
-      return damaged.value(settings.fileName(), Stamp{-1, {}}) != stamp;
-    case QSettings::FormatError:
-      damaged.insert(settings.fileName(), stamp);
-      return false;
-    default:
-      return false;
+  if (settings.status() == QSettings::FormatError) {
+    damaged.insert(settings.fileName(), stamp);
+    return true;
   }
+  return damaged.value(settings.fileName(), Stamp{-1, {}}) == stamp;
+}
+
+// A file we could not read, or a folder in its place: writing would replace
+// whatever it holds with our few keys.
+bool Unreadable(const QSettings& settings) {
+  const QFileInfo info(settings.fileName());
+  return info.exists() && (!info.isFile() || !info.isReadable());
 }
 
 // QSettings renames its temporary file over the old one but never flushes it
@@ -68,7 +70,9 @@ void FlushToDisk(const QString& path) {
 std::string GetSetting(const std::string& appName, const std::string& section, const std::string& key,
                        const std::string& defaultValue) {
   auto settings = Open(appName);
-  if (!Usable(*settings)) return defaultValue;
+  // An unwritable file reports an access error at every look once a write to
+  // it has failed, yet still holds what it read and what this run chose.
+  if (Damaged(*settings)) return defaultValue;
   const QVariant value = settings->value(KeyPath(section, key));
   // Only text is ours; anything else in the file reads as absent.
   if (!value.isValid() || value.typeId() != QMetaType::QString) return defaultValue;
@@ -79,9 +83,11 @@ void SaveSetting(const std::string& appName, const std::string& section, const s
                  const std::string& value) {
   auto settings = Open(appName);
   // A file we cannot parse may still be someone's; writing would lose it.
-  if (!Usable(*settings)) return;
+  if (Damaged(*settings) || Unreadable(*settings)) return;
   settings->setValue(KeyPath(section, key), QString::fromStdString(value));
-  settings->sync();  // in the file before the handler returns
+  // In the file before the handler returns. A read-only file or folder fails
+  // here without a word: the running window keeps the choice all the same.
+  settings->sync();
   if (settings->status() == QSettings::NoError) FlushToDisk(settings->fileName());
 }
 

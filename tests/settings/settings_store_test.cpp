@@ -1,12 +1,13 @@
 // The settings store on real files: values come back exactly as written, and
 // a file that is absent or not ours gives the defaults and is left alone.
+#include "platform/settings_store.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "platform/settings_store.h"
 #include "settings/viewer_settings.h"
 #include "store_folder.h"
 
@@ -56,12 +57,11 @@ TEST_P(RoundTripTest, ComesBackExactlyFromTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     AwkwardValues, RoundTripTest,
     ::testing::Values(ValueRow{"LetterCase", "iMAGE"}, ValueRow{"LeadingAndTrailingSpaces", "  Picture  "},
-                      ValueRow{"Empty", ""}, ValueRow{"OnlySpaces", "   "},
-                      ValueRow{"Slashes", "/home/user/pictures/"},
+                      ValueRow{"Empty", ""}, ValueRow{"OnlySpaces", "   "}, ValueRow{"Slashes", "/home/user/pictures/"},
                       ValueRow{"Backslashes", "C:\\Users\\user\\Pictures\\"},
-                      ValueRow{"UncPath", "\\\\server\\share\\"},
-                      ValueRow{"EqualsSemicolonHash", "a=b;c#d"}, ValueRow{"LeadingSemicolon", "; not a comment"},
-                      ValueRow{"LeadingHash", "# not a comment"}, ValueRow{"Quotes", "\"double\" 'single' \""},
+                      ValueRow{"UncPath", "\\\\server\\share\\"}, ValueRow{"EqualsSemicolonHash", "a=b;c#d"},
+                      ValueRow{"LeadingSemicolon", "; not a comment"}, ValueRow{"LeadingHash", "# not a comment"},
+                      ValueRow{"Quotes", "\"double\" 'single' \""},
                       ValueRow{"Japanese", "/home/user/写真/ﾌｫﾙﾀﾞ 日本語/"}, ValueRow{"Comma", "a,b"},
                       ValueRow{"CommaAndSpace", "one, two, three"}, ValueRow{"LeadingAt", "@home"},
                       ValueRow{"LooksLikeAStoredType", "@ByteArray(Picture)"}, ValueRow{"OnlyAt", "@"},

@@ -45,7 +45,8 @@ struct ChildOptions {
   QStringList environment;  // extra NAME=value pairs
 };
 
-inline void StartChild(QProcess& child, const QString& filter, const QString& folder, const ChildOptions& options = {}) {
+inline void StartChild(QProcess& child, const QString& filter, const QString& folder,
+                       const ChildOptions& options = {}) {
   QStringList args{QFile::symLinkTarget("/proc/self/exe"), "--gtest_filter=" + filter};
   QString program = args.takeFirst();
   if (options.unprivileged && ::geteuid() == 0) {
