@@ -28,7 +28,8 @@ PictureBuffer::PictureBuffer(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
   if (bytes < kHugePage) {
     length_ = bytes;
-    data_ = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Faulting the pages in all at once costs a fraction of one fault each.
+    data_ = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (data_ == MAP_FAILED) {
       data_ = nullptr;
       Raise(kErrOutOfMemory);

@@ -49,7 +49,11 @@ MappedPictureFile::MappedPictureFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) Raise(kErrPathFileAccess);
   size_ = static_cast<std::size_t>(st.st_size);
   if (size_ == 0) return;
-  void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.fd, 0);
+  // Small files are mapped in one go; large ones page in as the decoder
+  // walks them, and are dropped behind it.
+  constexpr std::size_t kPopulateBelow = 8u << 20;
+  const int populate = size_ < kPopulateBelow ? MAP_POPULATE : 0;
+  void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, file.fd, 0);
   if (p == MAP_FAILED) RaiseForErrno(errno, path);
   ::madvise(p, size_, MADV_SEQUENTIAL);
   data_ = static_cast<const std::uint8_t*>(p);

@@ -18,7 +18,7 @@ namespace {
 // Below this much output a thread costs more than it saves.
 constexpr std::size_t kBytesPerThread = 4u << 20;
 // How much source a band reads before it lets the caller drop it.
-constexpr std::size_t kReleaseChunk = 8u << 20;
+constexpr std::size_t kReleaseChunk = 1u << 20;
 
 struct Rows {
   std::span<const std::uint8_t> file;

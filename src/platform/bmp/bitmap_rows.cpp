@@ -85,12 +85,23 @@ bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* sr
       }
       return (all >> 24) == 0xFF;
     }
-    case Encoding::kBgr24:
-      for (int x = 0; x < count; ++x) {
-        const std::uint8_t* s = src + 3 * x;
+    case Encoding::kBgr24: {
+      // Four pixels from three little-endian words: one load per pixel
+      // instead of three byte loads.
+      int x = 0;
+      for (; x + 4 <= count; x += 4, src += 12) {
+        const std::uint32_t a = Le32(src), b = Le32(src + 4), c = Le32(src + 8);
+        dst[x] = a | 0xFF000000u;
+        dst[x + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
+        dst[x + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
+        dst[x + 3] = (c >> 8) | 0xFF000000u;
+      }
+      for (int i = 0; x < count; ++x, ++i) {
+        const std::uint8_t* s = src + 3 * i;
         dst[x] = Opaque(s[2], s[1], s[0]);
       }
       return true;
+    }
     case Encoding::kBgrx32:
       // The fourth byte is padding; many writers leave garbage in it.
       for (int x = 0; x < count; ++x) dst[x] = Le32(src + 4 * x) | 0xFF000000u;

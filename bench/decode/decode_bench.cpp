@@ -1,0 +1,183 @@
+// bench_decode: time and peak memory of LoadPicture on the large bitmaps a
+// user meets, beside Qt's own reader (its allocation limit lifted), stb_image
+// and the floor of copying the output size into fresh memory.
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#include "stb_image.h"
+
+#include "fixture_writer.h"
+#include "platform/picture.h"
+#include "platform/picture_data.h"
+
+namespace {
+
+using bmp_test::Bytes;
+
+struct Case {
+  const char* name;
+  int width, height, bpp;
+  std::uint32_t compression;
+};
+
+const Case kCases[] = {
+    {"rgb24_8000x6000", 8000, 6000, 24, 0}, {"bitfields32_8000x6000", 8000, 6000, 32, 3},
+    {"pal8_8000x6000", 8000, 6000, 8, 0},   {"rle8_8000x6000", 8000, 6000, 8, 1},
+    {"pal1_4000x3000", 4000, 3000, 1, 0},   {"rgb24_640x480", 640, 480, 24, 0},
+};
+
+// Photographs are noisy, drawings are runs: uncompressed cases get noise,
+// the RLE case runs of 1 to 40 pixels with some literal stretches.
+Bytes Generate(const Case& c) {
+  bmp_test::BitmapHeaders hd;
+  hd.width = c.width;
+  hd.height = c.height;
+  hd.bits_per_pixel = static_cast<std::uint16_t>(c.bpp);
+  hd.compression = c.compression;
+  if (c.compression == 3) {
+    hd.masks[0] = 0xFF0000; hd.masks[1] = 0xFF00; hd.masks[2] = 0xFF;
+    hd.extra_masks = 3;
+  }
+  if (c.bpp <= 8)
+    for (int i = 0; i < (1 << c.bpp); ++i)
+      hd.palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 13), 255});
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  Bytes pixels;
+  if (c.compression == 1) {
+    for (int y = 0; y < c.height; ++y) {
+      int x = 0;
+      while (x < c.width) {
+        const std::uint32_t r = next();
+        const int n = std::min<int>(1 + (r >> 8) % 40, c.width - x);
+        if ((r & 7) == 0 && n >= 3) {
+          pixels.push_back(0);
+          pixels.push_back(static_cast<std::uint8_t>(n));
+          for (int i = 0; i < n; ++i) pixels.push_back(static_cast<std::uint8_t>(next() >> 24));
+          if (n & 1) pixels.push_back(0);
+        } else {
+          pixels.push_back(static_cast<std::uint8_t>(n));
+          pixels.push_back(static_cast<std::uint8_t>(r >> 24));
+        }
+        x += n;
+      }
+      pixels.insert(pixels.end(), {0, 0});
+    }
+    pixels.insert(pixels.end(), {0, 1});
+  } else {
+    pixels.resize(bmp_test::RowBytes(c.width, c.bpp) * c.height);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      const std::uint32_t r = next();
+      std::memcpy(&pixels[i], &r, std::min<std::size_t>(4, pixels.size() - i));
+    }
+  }
+  return bmp_test::AssembleBitmap(hd, pixels);
+}
+
+QTemporaryDir& Folder() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+const std::string& PathOf(const Case& c) {
+  static std::map<std::string, std::string> paths;
+  auto it = paths.find(c.name);
+  if (it == paths.end()) {
+    const std::string path = Folder().filePath(QString(c.name) + ".bmp").toStdString();
+    bmp_test::WriteFile(path, Generate(c));
+    it = paths.emplace(c.name, path).first;
+  }
+  return it->second;
+}
+
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  return 0;
+}
+
+// Peak resident memory a call adds, as a multiple of `bytes`.
+template <class F>
+double PeakOver(std::size_t bytes, F&& f) {
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to now
+  const long before = StatusKb("VmRSS:");
+  f();
+  return static_cast<double>(StatusKb("VmHWM:") - before) * 1024 / static_cast<double>(bytes);
+}
+
+std::size_t OutputBytes(const Case& c) { return static_cast<std::size_t>(c.width) * c.height * 4; }
+
+void Ours(benchmark::State& state, const Case& c) {
+  const std::string& path = PathOf(c);
+  for (auto _ : state) {
+    forms::Picture p = forms::LoadPicture(path);
+    benchmark::DoNotOptimize(p.data()->image.constBits());
+  }
+  state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), [&] { forms::LoadPicture(path); });
+}
+
+void QtReader(benchmark::State& state, const Case& c) {
+  const QString path = QString::fromStdString(PathOf(c));
+  QImageReader::setAllocationLimit(0);
+  for (auto _ : state) {
+    QImageReader reader(path, "bmp");
+    QImage image = reader.read();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), [&] { QImageReader(path, "bmp").read(); });
+}
+
+void Stb(benchmark::State& state, const Case& c) {
+  const std::string& path = PathOf(c);
+  auto load = [&] {
+    int w, h, n;
+    stbi_uc* p = stbi_load(path.c_str(), &w, &h, &n, 4);
+    benchmark::DoNotOptimize(p);
+    stbi_image_free(p);
+  };
+  for (auto _ : state) load();
+  state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), load);
+}
+
+void MemcpyFloor(benchmark::State& state, const Case& c) {
+  const std::size_t n = OutputBytes(c);
+  std::unique_ptr<char[]> source(new char[n]);
+  std::memset(source.get(), 1, n);
+  for (auto _ : state) {
+    std::unique_ptr<char[]> fresh(new char[n]);
+    std::memcpy(fresh.get(), source.get(), n);
+    benchmark::DoNotOptimize(fresh.get());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  for (const Case& c : kCases) {
+    for (auto [who, fn] : {std::pair{"ours", &Ours}, std::pair{"qt", &QtReader}, std::pair{"stb", &Stb},
+                           std::pair{"memcpy", &MemcpyFloor}})
+      benchmark::RegisterBenchmark((std::string(c.name) + "/" + who).c_str(), fn, c)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(0.5);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
