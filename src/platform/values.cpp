@@ -19,4 +19,11 @@ Integer CInt(double v) {
   return Integer(static_cast<long long>(r));
 }
 
+Long CLng(double v) {
+  if (!std::isfinite(v)) Raise(kErrOverflow);
+  const double r = std::nearbyint(v);
+  if (r < -2147483648.0 || r > 2147483647.0) Raise(kErrOverflow);
+  return static_cast<Long>(r);
+}
+
 }  // namespace forms

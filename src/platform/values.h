@@ -33,6 +33,8 @@ class Integer {
 
 // CInt: rounds half to even (82.5 -> 82, 83.5 -> 84); out of range raises 6.
 Integer CInt(double v);
+// CLng: the same rounding to a 32-bit Long; out of range raises 6.
+Long CLng(double v);
 
 // Boolean of the run time, for the few functions that return one: True = -1.
 using Boolean = std::int16_t;
