@@ -9,6 +9,7 @@
 #include "data_object.h"
 #include "dispatch.h"
 #include "errors.h"
+#include "file_list_box.h"
 #include "form.h"
 #include "image.h"
 #include "menu.h"
@@ -17,4 +18,5 @@
 #include "picture_box.h"
 #include "settings_store.h"
 #include "text.h"
+#include "thumbnail_loader.h"
 #include "values.h"

@@ -1,5 +1,9 @@
-// The thumbnail preview window.
+// The thumbnail preview: the bitmaps of one folder ten at a time, in two
+// rows of five slots, with the next-page and previous-page buttons below.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/forms.h"
 
@@ -8,6 +12,23 @@ namespace pixmora {
 class Form2Type : public forms::Form {
  public:
   Form2Type();
+
+  forms::ControlArray<forms::Image, 10> Image1;           // slots 0-4 top row, 5-9 bottom row
+  forms::ControlArray<forms::CommandButton, 2> Command1;  // 0 next page, 1 previous page
+  forms::FileListBox File1;                               // the folder's bitmaps; never shown
+
+  void Form_Load() override;
+  void Form_Resize() override;
+  void Command1_Click(forms::Integer Index);
+  void Image1_Click(forms::Integer Index);
+
+ protected:
+  void Design() override;
+
+ private:
+  std::string SlotPath(forms::Long listIndex) const;
+  std::vector<std::string> PagePaths() const;
+  void FillSlot(forms::ThumbnailLoader& thumbnails, int slot);
 };
 
 extern Form2Type Form2;

@@ -4,6 +4,6 @@ namespace pixmora {
 
 std::string FolderPath;
 std::array<std::string, 10> ThumbPath;
-forms::Integer PageStart = 0;
+forms::Long PageStart = 0;
 
 }  // namespace pixmora

@@ -14,7 +14,8 @@ namespace pixmora {
 extern std::string FolderPath;
 // The full path of the file each slot shows; empty for an empty slot.
 extern std::array<std::string, 10> ThumbPath;
-// List index of the file in slot 0.
-extern forms::Integer PageStart;
+// List index of the file in slot 0. 32 bits wide: a folder may hold more
+// bitmaps than a 16-bit index reaches, and paging goes on to its end.
+extern forms::Long PageStart;
 
 }  // namespace pixmora

@@ -1,0 +1,132 @@
+#include "file_list_box.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QListView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringListModel>
+#include <algorithm>
+#include <vector>
+
+#include "errors.h"
+#include "native.h"
+
+namespace forms {
+
+struct FileListBox::Names {
+  std::string path;
+  std::string pattern = "*.*";
+  QStringList list;
+  bool stale = false;
+};
+
+namespace {
+
+constexpr int kErrInvalidIndex = 381;
+
+QListView* ViewOf(const Control& c) {
+  return c.native() ? static_cast<QListView*>(c.native()->widget.data()) : nullptr;
+}
+
+// Numeric collation needs a real locale: the collator of the "C" locale
+// compares code units only, which would put file10 before file2 whenever the
+// program runs without a language set.
+QCollator NaturalOrder() {
+  const QLocale system;
+  QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+void SortNaturally(QStringList& names) {
+  // One sort key per name: comparing keys is far cheaper than collating
+  // the names again at each of the sort's comparisons.
+  const QCollator collator = NaturalOrder();
+  std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
+  keyed.reserve(names.size());
+  for (qsizetype i = 0; i < names.size(); ++i) keyed.emplace_back(collator.sortKey(names[i]), i);
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    const int byKey = a.first.compare(b.first);
+    // Names equal to the collator (cat.bmp, CAT.bmp; f1, f01) still get one fixed order.
+    return byKey != 0 ? byKey < 0 : names[a.second] < names[b.second];
+  });
+  QStringList sorted;
+  sorted.reserve(names.size());
+  for (const auto& k : keyed) sorted.append(names[k.second]);
+  names = std::move(sorted);
+}
+
+QStringList ListFolder(const std::string& path, const std::string& pattern) {
+  if (path.empty()) return {};
+  // Files, without Hidden or System: regular files and links to them, no
+  // dot files, no broken links, no devices or pipes. Name filters ignore
+  // letter case unless asked otherwise.
+  QDirIterator it(QString::fromStdString(path), QDir::nameFiltersFromString(QString::fromStdString(pattern)),
+                  QDir::Files);
+  QStringList names;
+  while (it.hasNext()) names.append(it.nextFileInfo().fileName());
+  SortNaturally(names);
+  return names;
+}
+
+}  // namespace
+
+FileListBox::FileListBox() : names_(std::make_unique<Names>()) {}
+FileListBox::~FileListBox() = default;
+
+void FileListBox::Create(Form& owner, Single left, Single top, Single width, Single height) {
+  *names_ = Names{};
+  auto* view = new QListView(WindowOf(owner)->client());
+  view->setUniformItemSizes(true);  // lays out a long list without measuring every row
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setModel(new QStringListModel(view));
+  ControlAccess::Attach(*this, owner, view, left, top, width, height);
+}
+
+std::string FileListBox::Path() const { return names_->path; }
+
+void FileListBox::Path(const std::string& folder) {
+  const QFileInfo info(QString::fromStdString(folder));
+  if (folder.empty() || !info.isAbsolute() || !info.isDir()) Raise(kErrPathNotFound);
+  if (!info.isReadable() || !info.isExecutable()) Raise(kErrPermissionDenied);
+  names_->path = folder;
+  names_->stale = true;
+}
+
+std::string FileListBox::Pattern() const { return names_->pattern; }
+
+void FileListBox::Pattern(const std::string& pattern) {
+  names_->pattern = pattern;
+  names_->stale = true;
+}
+
+void FileListBox::Refresh() {
+  names_->stale = true;
+  ListIfStale();
+}
+
+void FileListBox::ListIfStale() const {
+  if (!names_->stale) return;
+  names_->list = ListFolder(names_->path, names_->pattern);
+  names_->stale = false;
+  if (QListView* view = ViewOf(*this)) static_cast<QStringListModel*>(view->model())->setStringList(names_->list);
+}
+
+Integer FileListBox::ListCount() const { return ListCountLong(); }
+
+Long FileListBox::ListCountLong() const {
+  ListIfStale();
+  return static_cast<Long>(names_->list.size());
+}
+
+std::string FileListBox::List(Long index) const {
+  ListIfStale();
+  if (index < 0 || index >= names_->list.size()) Raise(kErrInvalidIndex, "Invalid property array index");
+  return names_->list[index].toStdString();
+}
+
+}  // namespace forms

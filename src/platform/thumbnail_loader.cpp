@@ -1,0 +1,168 @@
+#include "thumbnail_loader.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "errors.h"
+#include "picture_data.h"
+
+namespace forms {
+namespace {
+
+// Full-size pixels in memory at once while a page is read. A picture larger
+// than this is read alone, so any picture can be read; small ones are read
+// side by side. Large bitmaps are decoded on several threads each already,
+// so reading two at once buys little and doubles what a page change takes.
+constexpr std::size_t kFullSizeBudget = std::size_t{128} << 20;
+
+struct Reduction {
+  int maxWidth = 0;
+  int maxHeight = 0;
+};
+
+// The largest slot on the largest screen: a fifth of its width (five
+// columns) by half its height (two rows), in device pixels.
+Reduction ForThisScreen() {
+  Reduction r{1, 1};
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QSizeF device = QSizeF(screen->geometry().size()) * screen->devicePixelRatio();
+    r.maxWidth = std::max(r.maxWidth, static_cast<int>(std::ceil(device.width() / 5)));
+    r.maxHeight = std::max(r.maxHeight, static_cast<int>(std::ceil(device.height() / 2)));
+  }
+  return r;
+}
+
+Picture Reduced(Picture full, const Reduction& to) {
+  if (full.IsEmpty()) return full;
+  const QImage& image = full.data()->image;
+  const int width = std::min(image.width(), to.maxWidth);
+  const int height = std::min(image.height(), to.maxHeight);
+  if (width == image.width() && height == image.height()) return full;
+  // Smooth scaling averages every source pixel into the reduced one when
+  // shrinking; the slot then stretches this copy, never the file again.
+  auto data = std::make_shared<PictureData>();
+  data->image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (data->image.format() != image.format()) data->image.convertTo(image.format());
+  return Picture(std::move(data));
+}
+
+// What a picture takes in full while it is decoded, from its header; as much
+// as the whole budget when the header cannot tell.
+std::size_t FullSizeOf(const std::string& path) {
+  const QSize size = QImageReader(QString::fromStdString(path)).size();
+  if (!size.isValid() || size.isEmpty()) return kFullSizeBudget;
+  return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+}
+
+}  // namespace
+
+struct ThumbnailLoader::Work {
+  struct Slot {
+    std::string path;
+    bool claimed = false;
+    bool done = false;
+    Picture picture;
+    int error = 0;
+    std::string description;
+  };
+
+  Reduction reduction;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Slot> entries;
+  std::size_t next = 0;  // the next slot a worker takes, in slot order
+  int reading = 0;
+  std::size_t fullSizeBytes = 0;
+  bool abandoned = false;
+  std::vector<std::thread> workers;
+
+  void RunWorker() {
+    std::unique_lock lock(mutex);
+    while (!abandoned && next < entries.size()) {
+      Slot& slot = entries[next++];
+      const std::string path = slot.path;
+      lock.unlock();
+      const std::size_t bytes = FullSizeOf(path);
+      lock.lock();
+      changed.wait(lock, [&] { return abandoned || reading == 0 || fullSizeBytes + bytes <= kFullSizeBudget; });
+      if (abandoned) break;
+      ++reading;
+      fullSizeBytes += bytes;
+      lock.unlock();
+      Picture picture;
+      int error = 0;
+      std::string description;
+      try {
+        picture = Reduced(LoadPicture(path), reduction);
+      } catch (const Error& e) {
+        error = e.Number();
+        description = e.Description();
+      } catch (const std::bad_alloc&) {
+        error = kErrOutOfMemory;
+        description = DefaultDescription(kErrOutOfMemory);
+      } catch (const std::exception& e) {
+        error = 51;  // internal error
+        description = e.what();
+      }
+      lock.lock();
+      --reading;
+      fullSizeBytes -= bytes;
+      slot.picture = std::move(picture);
+      slot.error = error;
+      slot.description = std::move(description);
+      slot.done = true;
+      changed.notify_all();
+    }
+  }
+};
+
+ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths) : work_(std::make_unique<Work>()) {
+  work_->reduction = ForThisScreen();  // screens are the user-interface thread's to ask
+  for (std::string& p : paths)
+    if (!p.empty()) work_->entries.push_back({.path = std::move(p)});
+  const std::size_t threads =
+      std::min<std::size_t>(work_->entries.size(), std::max(1u, std::thread::hardware_concurrency()));
+  for (std::size_t i = 0; i < threads; ++i) work_->workers.emplace_back([w = work_.get()] { w->RunWorker(); });
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+  {
+    std::lock_guard lock(work_->mutex);
+    work_->abandoned = true;
+  }
+  work_->changed.notify_all();
+  for (std::thread& t : work_->workers) t.join();
+}
+
+Picture ThumbnailLoader::LoadThumbnail(const std::string& path) {
+  std::unique_lock lock(work_->mutex);
+  const auto slot = std::find_if(work_->entries.begin(), work_->entries.end(),
+                                 [&](const Work::Slot& s) { return s.path == path && !s.claimed; });
+  if (slot == work_->entries.end()) {
+    lock.unlock();
+    return Reduced(LoadPicture(path), work_->reduction);
+  }
+  slot->claimed = true;
+  work_->changed.wait(lock, [&] { return slot->done; });
+  if (slot->error != 0) Raise(slot->error, slot->description);
+  return std::move(slot->picture);
+}
+
+Picture ThumbnailPlaceholder() {
+  auto data = std::make_shared<PictureData>();
+  data->image = QImage(8, 8, QImage::Format_RGB32);
+  data->image.fill(QColor(0xc8, 0xc8, 0xc8));
+  return Picture(std::move(data));
+}
+
+int ThumbnailMaxWidth() { return ForThisScreen().maxWidth; }
+int ThumbnailMaxHeight() { return ForThisScreen().maxHeight; }
+
+}  // namespace forms

@@ -1,0 +1,134 @@
+// Form_Load and the first display: the list, the first page, the buttons.
+#include <functional>
+#include <utility>
+
+#include "preview/preview_fixture.h"
+
+namespace {
+
+using namespace pixmora;
+using namespace pixmora_test;
+
+struct LoadRow {
+  const char* name;
+  int files;
+  int shown;
+  bool nextEnabled;
+};
+
+class LoadTest : public PreviewTest, public ::testing::WithParamInterface<LoadRow> {};
+
+TEST_P(LoadTest, ShowsTheFirstFilesWithTheButtonsOfTheFirstPage) {
+  const LoadRow row = GetParam();
+  const std::string folder = MakeBitmaps(row.files);
+  WriteText(QString::fromStdString(folder) + "notes.txt", "not listed");
+  OpenPreview(folder);
+
+  EXPECT_EQ(Form2.Caption(), folder) << "the folder with its trailing separator";
+  EXPECT_EQ(VisibleSlots(), Range(0, row.shown - 1));
+  EXPECT_EQ(ShownFiles(), Range(1, row.shown));
+  for (int i = 0; i <= 9; ++i) EXPECT_EQ(ThumbPath[i], i < row.shown ? SlotPathOf(folder, i + 1) : "") << "slot " << i;
+  EXPECT_EQ(PageStart, 0);
+  EXPECT_EQ(NextEnabled(), row.nextEnabled);
+  EXPECT_FALSE(PreviousEnabled());
+  EXPECT_EQ(Form2.Command1(0).Caption(), "次");
+  EXPECT_EQ(Form2.Command1(1).Caption(), "前");
+  EXPECT_FALSE(Form2.File1.Visible());
+  EXPECT_EQ(Form2.MousePointer(), 0);
+  for (int i = 0; i <= 9; ++i) EXPECT_TRUE(Form2.Image1(i).Stretch());
+  EXPECT_TRUE(modal.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
+                         ::testing::Values(LoadRow{"NoBitmapNoSlotBothButtonsOff", 0, 0, false},
+                                           LoadRow{"ThreeFilesFillTheFirstThreeSlots", 3, 3, false},
+                                           LoadRow{"TenFilesFillThePageAndLeaveNextOff", 10, 10, false},
+                                           LoadRow{"ElevenFilesTurnNextOn", 11, 10, true},
+                                           LoadRow{"TwentyFiveFilesShowTheFirstTen", 25, 10, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewTest, ListsBitmapsInAnyLetterCaseInNaturalOrder) {
+  const std::string folder = Folder("mixed");
+  const QString f = QString::fromStdString(folder);
+  WriteBmp24(f + "file10.bmp", 3, 1);
+  WriteBmp24(f + "File2.BMP", 2, 1);
+  WriteBmp24(f + "file1.bmp", 1, 1);
+  WriteBmp24(f + ".hidden.bmp", 9, 1);
+  OpenPreview(folder);
+  EXPECT_EQ(ShownFiles(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ThumbPath[1], folder + "/File2.BMP");
+}
+
+// Watches the window appear: runs `check` when the Show event arrives,
+// before anything is painted.
+struct AtFirstShow : QObject {
+  std::function<void()> check;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show && check) std::exchange(check, nullptr)();
+    return false;
+  }
+};
+
+TEST_F(PreviewTest, ReloadForAFolderWithFewerFilesShowsNothingOfTheEarlierPage) {
+  const std::string many = MakeBitmaps(25, "many");
+  OpenPreview(many);
+  Form2.Command1_Click(0);
+  ASSERT_EQ(PageStart, 10);
+  forms::Unload(Form2);
+  QApplication::processEvents();
+  ASSERT_EQ(ThumbPath[9], SlotPathOf(many, 20)) << "the page outlives the window";
+
+  // The second folder's pictures are 5 pixels high, the first folder's 2:
+  // no slot can pass off a picture of the earlier page as its own.
+  const std::string few = Folder("few");
+  for (int k = 1; k <= 3; ++k) WriteBmp24(QString::fromStdString(few) + QString("img%1.bmp").arg(k), k, 5);
+  FolderPath = few;
+  forms::Load(Form2);  // Form_Load, as Show runs it; the filter can be put on before display
+  AtFirstShow filter;
+  bool checked = false;
+  filter.check = [&] {
+    checked = true;
+    for (int i = 0; i <= 9; ++i) {
+      if (!Form2.Image1(i).Visible()) continue;
+      EXPECT_LT(i, 3) << "slot " << i << " of the earlier page is shown";
+      EXPECT_EQ(Form2.Image1(i).GetPicture().PixelHeight(), 5) << "slot " << i;
+    }
+  };
+  forms::testing::NativeWindow(Form2)->installEventFilter(&filter);
+  Form2.Show();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(VisibleSlots(), Range(0, 2));
+  EXPECT_EQ(ShownFiles(), Range(1, 3));
+  for (int i = 3; i <= 9; ++i) EXPECT_EQ(ThumbPath[i], "") << "slot " << i;
+  EXPECT_FALSE(NextEnabled());
+}
+
+TEST_F(PreviewTest, ReopeningAfterPagingStartsOnTheFirstPage) {
+  const std::string folder = MakeBitmaps(25);
+  OpenPreview(folder);
+  Form2.Command1_Click(0);
+  Form2.Command1_Click(0);
+  ASSERT_EQ(PageStart, 20);
+  forms::Unload(Form2);
+  QApplication::processEvents();
+
+  OpenPreview(folder);
+  EXPECT_EQ(PageStart, 0);
+  EXPECT_EQ(ShownFiles(), Range(1, 10));
+  EXPECT_FALSE(PreviousEnabled());
+  Form2.Command1_Click(0);
+  EXPECT_EQ(ShownFiles(), Range(11, 20));
+}
+
+TEST_F(PreviewTest, AnOpenPreviewStaysOnItsFolderWhenAnotherIsOpened) {
+  const std::string first = MakeBitmaps(12, "first");
+  const std::string second = MakeBitmaps(3, "second");
+  OpenPreview(first);
+  OpenPreview(second);  // only brings it to the front
+  EXPECT_EQ(Form2.Caption(), first);
+  EXPECT_EQ(ThumbPath[0], SlotPathOf(first, 1));
+  EXPECT_EQ(ShownFiles(), Range(1, 10));
+  EXPECT_TRUE(NextEnabled());
+}
+
+}  // namespace
