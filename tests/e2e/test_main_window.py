@@ -1,8 +1,19 @@
-"""The main window in a real X server: where it opens and what it shows."""
+"""The main window in a real X server: where it opens, what it shows, and the
+View menu's display mode remembered from one run to the next."""
 
+import os
+import subprocess
+import time
 import unittest
 
-from harness import Display, E2ETestCase, Program
+from harness import Display, E2ETestCase, Program, close_to, wait_for, write_bmp24
+
+RED = (220, 30, 30)
+PICTURE_W, PICTURE_H = 40, 30
+
+
+def is_dark(rgb):
+    return sum(rgb) < 300
 
 
 class MainWindowGeometry(E2ETestCase):
@@ -13,6 +24,100 @@ class MainWindowGeometry(E2ETestCase):
             x, y, w, h = display.geometry(window)
             self.assertEqual((x, y), (100, 70))
             self.assertEqual((w, h), (333, 233))
+
+
+class MainWindowMenus(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.home = os.path.join(self.tmp, "home")
+        self.picture = os.path.join(self.tmp, "red.bmp")
+        write_bmp24(self.picture, PICTURE_W, PICTURE_H, lambda x, y: RED)
+
+    def test_menu_bar_draws_its_japanese_captions(self):
+        fonts = subprocess.run(["fc-list", ":lang=ja"], capture_output=True, text=True).stdout
+        self.assertTrue(fonts.strip(), "no Japanese font: every caption would be empty boxes")
+        with Display(1000, 700) as display, Program(display, home=self.home) as program:
+            window = program.main_window()
+            x, y, w, h = display.geometry(window)
+
+            def caption_drawn():
+                # ファイル(F) stands at the left end of the bar, about 65 by 14 pixels.
+                shot = display.screenshot()
+                dark = [p for p in shot.region(x + 4, y + 2, 80, 16) if is_dark(p)]
+                return shot if len(dark) > 60 else None
+            shot = wait_for(caption_drawn, what="the File menu's caption")
+            # Glyphs, not one dark box: each of the four katakana leaves light gaps too.
+            columns = [any(is_dark(shot.pixel(x + 4 + c, y + r)) for r in range(2, 18)) for c in range(80)]
+            self.assertGreaterEqual(sum(1 for a, b in zip(columns, columns[1:]) if a and not b), 4)
+            # Beyond the three captions the bar is empty.
+            self.assertFalse([p for p in shot.region(x + 230, y + 2, 90, 16) if is_dark(p)])
+
+    def picture_fills_client(self, display, window):
+        x, y, w, h = display.geometry(window)
+        shot = display.screenshot()
+        return close_to(shot.pixel(x + w - 10, y + h - 10), RED, 24)
+
+    def picture_at_own_size(self, display, window):
+        """Red in the top left corner, and not beyond the picture's own size."""
+        x, y, w, h = display.geometry(window)
+        shot = display.screenshot()
+        rows = [r for r in range(y, y + h) if close_to(shot.pixel(x + 2, r), RED, 24)]
+        if not rows:
+            return False
+        top = rows[0]
+        return (len(rows) == PICTURE_H and close_to(shot.pixel(x + PICTURE_W - 1, top), RED, 24)
+                and not close_to(shot.pixel(x + PICTURE_W + 5, top), RED, 24)
+                and not close_to(shot.pixel(x + w - 10, y + h - 10), RED, 24))
+
+    def view_menu_marks(self, display, window):
+        """Opens the View menu and tells which of its first two items carries the radio mark."""
+        before = display.screenshot()
+        display.key(window, "alt+v")
+        x, y, w, h = display.geometry(window)
+
+        def popup():
+            shot = display.screenshot()
+            rows = [r for r in range(y + 18, min(y + 150, shot.height))
+                    if shot.pixel(x + 100, r) != before.pixel(x + 100, r)]
+            return (shot, rows[0], rows[-1]) if rows else None
+        shot, top, bottom = wait_for(popup, what="the View menu")
+        # Two text rows and a separator above the preview switch: the first item's row is the
+        # top third of the popup, the second item's row the next.
+        row_h = (bottom - top) // 3.4
+        marks = []
+        for item in range(2):
+            band = range(int(top + 3 + item * row_h), int(top + (item + 1) * row_h - 2))
+            # The highlighted first item draws its mark light on dark; either way it contrasts with
+            # the row's own background at the left edge of the popup.
+            xs = [c for c in range(x + 1, x + 400) if shot.pixel(c, band[len(band) // 2]) != before.pixel(c, band[len(band) // 2])]
+            left = xs[0] if xs else x + 60
+            background = shot.pixel(left + 2, band[0])
+            contrast = [1 for r in band for c in range(left + 8, left + 22)
+                        if sum(abs(a - b) for a, b in zip(shot.pixel(c, r), background)) > 200]
+            marks.append(len(contrast) > 6)
+        display.key(window, "Escape")
+        return marks
+
+    def test_picture_mode_chosen_in_the_menu_is_stored_and_back_at_the_next_start(self):
+        with Display(1000, 700) as display:
+            with Program(display, [self.picture], home=self.home) as first:
+                window = first.main_window()
+                wait_for(lambda: self.picture_fills_client(display, window), what="the stretched picture")
+                self.assertEqual(self.view_menu_marks(display, window), [True, False])
+                # 画像サイズに合わせる has no access key: it is the second item.
+                display.key(window, "alt+v", "Down", "Return")
+                wait_for(lambda: "Target=Picture" in first.settings_text(), what="Target=Picture in the file")
+                self.assertIn("[Setting]", first.settings_text())
+                wait_for(lambda: self.picture_at_own_size(display, window), what="the picture at its own size")
+                display.key(window, "alt+f", "x")  # 終了(X)
+                self.assertEqual(first.wait_exit(10), 0)
+                self.assertFalse(display.find_windows("^Pixmora$"))
+
+            with Program(display, [self.picture], home=self.home) as second:
+                window = second.main_window()
+                wait_for(lambda: self.picture_at_own_size(display, window), what="Picture mode at start")
+                self.assertEqual(self.view_menu_marks(display, window), [False, True])
+                self.assertIn("Target=Picture", second.settings_text())
 
 
 if __name__ == "__main__":
