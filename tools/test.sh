@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests offscreen,
 # the real-window tests under Xvfb, printing through a private CUPS server,
-# the decoder under sanitizers and a short fuzzing run.
+# the decoder under sanitizers and a short fuzzing run (all through ctest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --test
@@ -11,11 +11,6 @@ echo "pixmora: configuring build/"
 cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 echo "pixmora: building"
 cmake --build build
-
-if [[ -x fuzz/run.sh ]]; then
-  echo "pixmora: fuzzing the decoder briefly"
-  fuzz/run.sh build-fuzz "${PIXMORA_FUZZ_SECONDS:-60}"
-fi
 
 echo "pixmora: running the tests"
 cd build
