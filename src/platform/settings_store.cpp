@@ -54,15 +54,15 @@ bool Unreadable(const QSettings& settings) {
   return info.exists() && (!info.isFile() || !info.isReadable());
 }
 
-// QSettings renames its temporary file over the old one but never flushes it
-// to the disk; without this a power cut soon after a menu choice can lose it.
-void FlushToDisk(const QString& path) {
-  for (const QString& name : {path, QFileInfo(path).absolutePath()}) {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    (void)::fsync(fd);
-    ::close(fd);
-  }
+// QSettings flushes its temporary file before renaming it over the old one,
+// but not the folder that records the rename; without this a power cut soon
+// after a menu choice can bring the old file back.
+void FlushFolderToDisk(const QString& path) {
+  const int fd =
+      ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void SaveSetting(const std::string& appName, const std::string& section, const s
   // In the file before the handler returns. A read-only file or folder fails
   // here without a word: the running window keeps the choice all the same.
   settings->sync();
-  if (settings->status() == QSettings::NoError) FlushToDisk(settings->fileName());
+  if (settings->status() == QSettings::NoError) FlushFolderToDisk(settings->fileName());
 }
 
 }  // namespace forms
