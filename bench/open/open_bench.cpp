@@ -1,4 +1,4 @@
-// bench_open [RUNS]: the Open command's whole path (both loads and the
+// bench_open [RUNS [full]]: the Open command's whole path (both loads and the
 // repaint of the visible view) against one LoadPicture of the same file, measured
 // alternately in the same run, in Image mode (stretched) and Picture mode.
 // Prints medians in milliseconds and the ratio of the path to one decode.
@@ -74,12 +74,21 @@ int main(int argc, char** argv) {
   pixmora_test::UsePrivateFolders(home.path());
   QApplication app(argc, argv);
   const int runsOverride = argc > 1 ? std::atoi(argv[1]) : 0;
+  // bench_open RUNS full: the window as large as the screen, as when maximised.
+  const bool fullScreen = argc > 2 && QByteArray(argv[2]) == "full";
 
   pixmora_test::ScriptedModal modal;
   forms::Load(pixmora::Form1);
   pixmora::Form1.Show();
   QWidget* window = forms::testing::NativeWindow(pixmora::Form1);
   if (!QTest::qWaitForWindowExposed(window)) return 1;
+  if (fullScreen) {
+    pixmora::Form1.Left(0);
+    pixmora::Form1.Top(0);
+    pixmora::Form1.Width(forms::Screen.Width());
+    pixmora::Form1.Height(forms::Screen.Height());
+    QTest::qWait(200);
+  }
   std::printf("platform %s, window %dx%d\n", qPrintable(QGuiApplication::platformName()), window->width(),
               window->height());
 
