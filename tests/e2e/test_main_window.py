@@ -1,12 +1,14 @@
-"""The main window in a real X server: where it opens, what it shows, and the
-View menu's display mode remembered from one run to the next."""
+"""The main window in a real X server: where it opens, what it shows, its
+frame and close box, the View menu's display mode remembered from one run to
+the next; and the command line's --help and --version."""
 
+import ctypes
 import os
 import subprocess
 import time
 import unittest
 
-from harness import Display, E2ETestCase, Program, close_to, wait_for, write_bmp24
+from harness import PIXMORA, Display, E2ETestCase, Program, close_to, wait_for, write_bmp24
 
 RED = (220, 30, 30)
 PICTURE_W, PICTURE_H = 40, 30
@@ -24,6 +26,90 @@ class MainWindowGeometry(E2ETestCase):
             x, y, w, h = display.geometry(window)
             self.assertEqual((x, y), (100, 70))
             self.assertEqual((w, h), (333, 233))
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def press_close_box(display, window):
+    """Sends what a window manager sends when its close box is clicked: a
+    WM_DELETE_WINDOW message (there is no window manager here to click)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.name.encode())
+    assert connection, "cannot open " + display.name
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    assert x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+def window_properties(display, window):
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "WM_PROTOCOLS",
+                          "WM_TRANSIENT_FOR"], env=display.env(), capture_output=True, text=True, timeout=30).stdout
+    return {line.split("(")[0].split(":")[0]: line for line in out.splitlines()}
+
+
+class MainWindowFrame(E2ETestCase):
+    # Motif hints: the functions word (resize 2, minimise 8, maximise 16, close 32)
+    # and the decorations word (title 8, minimise 32, maximise 64).
+    FUNCTIONS, DECORATIONS = 2 | 8 | 16 | 32, 8 | 32 | 64
+
+    def test_is_an_ordinary_sizable_window_and_its_close_box_ends_the_program(self):
+        with Display(1000, 700) as display, Program(display) as program:
+            window = program.main_window()
+            props = window_properties(display, window)
+            self.assertIn("_NET_WM_WINDOW_TYPE_NORMAL", props["_NET_WM_WINDOW_TYPE"])
+            self.assertIn("not found", props["WM_TRANSIENT_FOR"])
+            self.assertIn("WM_DELETE_WINDOW", props["WM_PROTOCOLS"])
+            motif = props["_MOTIF_WM_HINTS"]
+            if "not found" not in motif:  # without hints the window manager offers everything
+                flags, functions, decorations = (int(v, 16) for v in motif.split("=")[1].split(",")[:3])
+                if flags & 1 and not functions & 1:
+                    self.assertEqual(functions & self.FUNCTIONS, self.FUNCTIONS, motif)
+                if flags & 2 and not decorations & 1:
+                    self.assertEqual(decorations & self.DECORATIONS, self.DECORATIONS, motif)
+            press_close_box(display, window)
+            self.assertEqual(program.wait_exit(10), 0)
+            self.assertFalse(display.find_windows("^Pixmora$"))
+
+
+class CommandLine(unittest.TestCase):
+    """Answered in a terminal with no desktop at all."""
+
+    def test_help_and_version(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args, wanted in ((["--version"], "Pixmora 1.0.0\n"), (["-v"], "Pixmora 1.0.0\n"),
+                             (["--help"], "--version"), (["-h"], "[FILE]")):
+            with self.subTest(args=args):
+                done = subprocess.run([PIXMORA, *args], env=env, capture_output=True, text=True, timeout=30)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn(wanted, done.stdout)
+                if wanted.startswith("Pixmora"):
+                    self.assertEqual(done.stdout, wanted)
+
+    def test_an_unknown_option_is_refused_without_opening_a_window(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        done = subprocess.run([PIXMORA, "--no-such-option"], env=env, capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("no-such-option", done.stderr)
 
 
 class MainWindowMenus(E2ETestCase):

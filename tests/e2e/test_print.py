@@ -1,0 +1,292 @@
+"""File, Print in a real X server, on a real print server of the test's own.
+
+The test starts its own cupsd (configuration, spool, logs and socket in one
+private folder) and points the program at it with CUPS_SERVER, so the
+machine's print system is neither used nor changed. With a cups-pdf queue as
+the default printer, a print that is answered Yes must give a PDF that shows
+the window's client area as the screen shows it; with no queue at all it must
+say that it could not print, and the program must go on.
+"""
+
+import glob
+import grp
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import Display, E2ETestCase, Program, close_to, parse_ppm, wait_for, write_bmp24
+
+CUPSD = "/usr/sbin/cupsd"
+PDF_MODEL = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"
+# cups-pdf reads its settings from this folder only, one file a queue.
+CUPS_PDF_CONF_DIR = "/etc/cups"
+
+# A picture of eight blocks of 20 x 20 in clearly different colours: where each
+# block lands on the page tells position, size and orientation at once.
+BLOCKS = [(220, 30, 30), (30, 180, 30), (30, 30, 220), (230, 200, 20),
+          (200, 30, 200), (20, 200, 200), (120, 60, 10), (10, 10, 10)]
+PICTURE_W, PICTURE_H, BLOCK = 80, 40, 20
+PAGE_DPI = 96  # the desktop's logical DPI: one page pixel is one screen pixel
+
+
+def block_colour(x, y):
+    return BLOCKS[(y // BLOCK) * 4 + x // BLOCK]
+
+
+class PrintServer:
+    """A cupsd of the test's own, stopped by its PID; optionally with a cups-pdf
+    queue as the default printer that writes its PDFs into `out`."""
+
+    def __init__(self, folder, pdf_queue=None):
+        self.folder = folder
+        self.socket = os.path.join(folder, "cups.sock")
+        self.queue = pdf_queue
+        self.out = os.path.join(folder, "out")
+        self.pdf_conf = os.path.join(CUPS_PDF_CONF_DIR, "cups-pdf-%s.conf" % pdf_queue) if pdf_queue else None
+        self.proc = None
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def env(self):
+        env = dict(os.environ)
+        env["CUPS_SERVER"] = self.socket
+        return env
+
+    def run(self, *cmd):
+        return subprocess.run(cmd, env=self.env(), capture_output=True, text=True, timeout=30)
+
+    def write_config(self):
+        for sub in ("conf/ppd", "spool/tmp", "cache", "state", "log", "ssl", "out"):
+            os.makedirs(self.path(sub), exist_ok=True)
+        # The filters run as an unprivileged user and must reach the spool.
+        os.chmod(self.folder, 0o755)
+        with open(self.path("conf", "cupsd.conf"), "w") as f:
+            f.write("Listen %s\nBrowsing No\nLogLevel info\nIdleExitTimeout 0\nDefaultAuthType None\n"
+                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n" % self.socket)
+        with open(self.path("conf", "cups-files.conf"), "w") as f:
+            f.write("".join("%s %s\n" % kv for kv in (
+                ("ServerRoot", self.path("conf")), ("RequestRoot", self.path("spool")),
+                ("TempDir", self.path("spool", "tmp")), ("CacheDir", self.path("cache")),
+                ("StateDir", self.path("state")), ("ServerKeychain", self.path("ssl")),
+                ("Printcap", self.path("state", "printcap")),
+                ("ErrorLog", self.path("log", "error_log")), ("AccessLog", self.path("log", "access_log")),
+                ("PageLog", self.path("log", "page_log")),
+                ("SystemGroup", grp.getgrgid(os.getgid()).gr_name))))
+
+    def __enter__(self):
+        self.write_config()
+        self.proc = subprocess.Popen([CUPSD, "-f", "-c", self.path("conf", "cupsd.conf"),
+                                      "-s", self.path("conf", "cups-files.conf")],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: self.proc.poll() is not None or self.run("lpstat", "-r").returncode == 0,
+                     timeout=15, what="cupsd")
+            if self.proc.poll() is not None:
+                raise AssertionError("cupsd stopped at once: %s" % self.log())
+            if self.queue:
+                self.add_pdf_queue()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def add_pdf_queue(self):
+        with open(self.pdf_conf, "w") as f:
+            f.write("Out %s\nAnonDirName %s\nSpool %s\nLog %s\n"
+                    % (self.out, self.out, self.path("spool", "cups-pdf"), self.path("log")))
+        for cmd in (("lpadmin", "-p", self.queue, "-E", "-v", "cups-pdf:/" + self.queue, "-m", PDF_MODEL),
+                    ("lpadmin", "-d", self.queue)):
+            done = self.run(*cmd)
+            if done.returncode != 0:
+                raise AssertionError("%s failed: %s" % (" ".join(cmd), done.stderr))
+
+    def __exit__(self, *exc):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        if self.pdf_conf and os.path.exists(self.pdf_conf):
+            os.remove(self.pdf_conf)
+
+    def pdfs(self):
+        return set(glob.glob(os.path.join(self.out, "*.pdf")))
+
+    def jobs_unfinished(self):
+        return self.run("lpstat", "-W", "not-completed", "-o").stdout.strip()
+
+    def log(self):
+        try:
+            with open(self.path("log", "error_log"), errors="replace") as f:
+                return f.read()[-3000:]
+        except FileNotFoundError:
+            return "(no log)"
+
+
+def render_page(pdf):
+    raw = subprocess.run(["pdftoppm", "-r", str(PAGE_DPI), "-f", "1", "-l", "1", pdf],
+                         capture_output=True, timeout=60, check=True).stdout
+    return parse_ppm(raw)
+
+
+def inked_box(page):
+    """The smallest rectangle holding everything that is not paper white."""
+    rows = [y for y in range(page.height) if any(min(p) < 245 for p in page.region(0, y, page.width, 1))]
+    if not rows:
+        return None
+    cols = [x for x in range(page.width)
+            if any(min(page.pixel(x, y)) < 245 for y in range(rows[0], rows[-1] + 1))]
+    return cols[0], rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1
+
+
+class PrintTestCase(E2ETestCase):
+    def start(self, display, server, target="Image"):
+        home = os.path.join(self.tmp, "home-" + target)
+        os.makedirs(os.path.join(home, "config", "Pixmora"), exist_ok=True)
+        with open(os.path.join(home, "config", "Pixmora", "Pixmora.conf"), "w", encoding="utf-8") as f:
+            f.write("[Setting]\nTarget=%s\n" % target)
+        program = Program(display, [self.picture], home=home, extra_env={"CUPS_SERVER": server.socket})
+        program.start()
+        self.addCleanup(program.proc.stdout.close)
+        self.addCleanup(program.stop)
+        return program
+
+    def setUp(self):
+        super().setUp()
+        self.picture = os.path.join(self.tmp, "blocks.bmp")
+        write_bmp24(self.picture, PICTURE_W, PICTURE_H, block_colour)
+
+    def client_area(self, display, window):
+        """A screenshot with the picture drawn, and the client area's rectangle on the screen."""
+        x, y, w, h = display.geometry(window)
+
+        def drawn():
+            shot = display.screenshot()
+            for row in range(y, y + h):
+                if close_to(shot.pixel(x + 2, row), BLOCKS[0], 24):
+                    return shot, row
+            return None
+        shot, top = wait_for(drawn, what="the picture on the screen")
+        return shot, (x, top, w, y + h - top)
+
+    def answer_print_question(self, display, window, program):
+        """File, 印刷(&P), then Return on the question, whose default button is はい."""
+        display.key(window, "alt+f", "p")
+        question = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w != window],
+                            what="the print question")[0]
+        display.key(question, "Return")
+        wait_for(lambda: question not in display.find_windows("^Pixmora$"), what="the question to close")
+        self.assertIsNone(program.proc.poll(), "the program ended while printing")
+        return question
+
+
+class PrintOnAPdfPrinter(PrintTestCase):
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            # cupsd runs the cups-pdf backend only as root, and its settings live in /etc/cups.
+            raise unittest.SkipTest("printing to a cups-pdf queue needs root")
+        cls.server_dir = tempfile.mkdtemp(prefix="pixmora-cups-")
+        try:
+            cls.server = PrintServer(cls.server_dir, pdf_queue="pixmora-e2e-%d" % os.getpid()).__enter__()
+        except BaseException:
+            shutil.rmtree(cls.server_dir, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.__exit__()
+        shutil.rmtree(cls.server_dir, ignore_errors=True)
+
+    def print_window(self, target):
+        """Prints the window in the given mode; gives the screenshot, the client
+        rectangle on the screen and the rendered page."""
+        with Display(1000, 700) as display:
+            program = self.start(display, self.server, target)
+            window = program.main_window()
+            shot, client = self.client_area(display, window)
+            before = self.server.pdfs()
+            self.answer_print_question(display, window, program)
+            new = wait_for(lambda: (self.server.pdfs() - before) and not self.server.jobs_unfinished()
+                           and self.server.pdfs() - before, timeout=60,
+                           what="the PDF of the job (log: %s)" % self.server.log()[-400:])
+            self.assertEqual(len(new), 1, new)
+            # Printing changed nothing on the screen and left no message behind.
+            self.assertEqual(display.find_windows("^Pixmora$"), [window])
+            display.key(window, "alt+f", "x")
+            self.assertEqual(program.wait_exit(10), 0)
+            return shot, client, render_page(new.pop())
+
+    def assert_page_shows_the_client_area(self, shot, client, page):
+        """The client area lands at its on-screen size near the top left of the
+        page, and every part of it that is one flat colour on the screen has
+        that colour on the page too."""
+        cx, cy, cw, ch = client
+        box = inked_box(page)
+        self.assertIsNotNone(box, "the page is blank")
+        bx, by, bw, bh = box
+        self.assertLessEqual(abs(bw - cw), 2, "printed width %d, on the screen %d" % (bw, cw))
+        self.assertLessEqual(abs(bh - ch), 2, "printed height %d, on the screen %d" % (bh, ch))
+        self.assertLess(max(bx, by), PAGE_DPI, "the print starts at the top left of the printable area")
+        compared = 0
+        for j in range(3, ch - 3, 4):
+            for i in range(3, cw - 3, 4):
+                colour = shot.pixel(cx + i, cy + j)
+                if not all(close_to(shot.pixel(cx + i + dx, cy + j + dy), colour, 4)
+                           for dx in (-3, 0, 3) for dy in (-3, 0, 3)):
+                    continue  # an edge between two colours, blended differently at print
+                compared += 1
+                printed = page.pixel(bx + i, by + j)
+                self.assertTrue(close_to(printed, colour, 24),
+                                "client pixel (%d, %d) is %s on the screen, %s on the page"
+                                % (i, j, colour, printed))
+        self.assertGreater(compared, cw * ch // 16 // 2)
+        return bx, by
+
+    def test_yes_prints_the_stretched_picture_filling_the_client_area(self):
+        shot, client, page = self.print_window("Image")
+        bx, by = self.assert_page_shows_the_client_area(shot, client, page)
+        _, _, cw, ch = client
+        for index, colour in enumerate(BLOCKS):
+            col, row = index % 4, index // 4
+            centre = (bx + int((col + 0.5) * cw / 4), by + int((row + 0.5) * ch / 2))
+            self.assertTrue(close_to(page.pixel(*centre), colour, 24), "block %d at %s" % (index, centre))
+
+    def test_yes_prints_the_picture_at_its_own_size_in_picture_mode(self):
+        shot, client, page = self.print_window("Picture")
+        bx, by = self.assert_page_shows_the_client_area(shot, client, page)
+        for index, colour in enumerate(BLOCKS):
+            col, row = index % 4, index // 4
+            centre = (bx + col * BLOCK + BLOCK // 2, by + row * BLOCK + BLOCK // 2)
+            self.assertTrue(close_to(page.pixel(*centre), colour, 24), "block %d at %s" % (index, centre))
+        # Beyond the picture's own size the window's background is printed, not more picture.
+        beyond = page.pixel(bx + PICTURE_W + 10, by + PICTURE_H + 10)
+        self.assertFalse(any(close_to(beyond, c, 24) for c in BLOCKS), beyond)
+        self.assertLess(min(beyond), 245, "the window's background is printed too")
+
+
+class PrintWithoutAPrinter(PrintTestCase):
+    def test_yes_says_it_could_not_print_and_the_program_goes_on(self):
+        with Display(1000, 700) as display, PrintServer(os.path.join(self.tmp, "cups")) as server:
+            program = self.start(display, server)
+            window = program.main_window()
+            self.client_area(display, window)
+            question = self.answer_print_question(display, window, program)
+            # The text, icon and buttons of this box are checked offscreen; here:
+            # it comes at once, it is ours, and closing it gives the window back.
+            message = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w not in (window, question)],
+                               timeout=10, what="the could-not-print message")[0]
+            display.key(message, "Return")
+            wait_for(lambda: display.find_windows("^Pixmora$") == [window], what="the message to close")
+            self.assertEqual(server.run("lpstat", "-o").stdout.strip(), "", "no job was queued")
+            display.key(window, "alt+f", "x")
+            self.assertEqual(program.wait_exit(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
