@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "errors.h"
 #include "native.h"
 
@@ -60,6 +63,17 @@ void SortNaturally(QStringList& names) {
   names = std::move(sorted);
 }
 
+// Whether this process may list `folder` and look at its entries, asked of
+// the file system itself with the identity it opens files with: the
+// permission bits alone do not tell (root, access lists, a changed
+// file-system identity).
+bool MayList(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
 QStringList ListFolder(const std::string& path, const std::string& pattern) {
   if (path.empty()) return {};
   // Files, without Hidden or System: regular files and links to them, no
@@ -92,7 +106,7 @@ std::string FileListBox::Path() const { return names_->path; }
 void FileListBox::Path(const std::string& folder) {
   const QFileInfo info(QString::fromStdString(folder));
   if (folder.empty() || !info.isAbsolute() || !info.isDir()) Raise(kErrPathNotFound);
-  if (!info.isReadable() || !info.isExecutable()) Raise(kErrPermissionDenied);
+  if (!MayList(folder)) Raise(kErrPermissionDenied);
   names_->path = folder;
   names_->stale = true;
 }

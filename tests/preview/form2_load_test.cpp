@@ -103,6 +103,41 @@ TEST_F(PreviewTest, ReloadForAFolderWithFewerFilesShowsNothingOfTheEarlierPage) 
   EXPECT_FALSE(NextEnabled());
 }
 
+// The pictures of the first page arrive between the window's switch to the
+// hourglass and its switch back, and the pointer is normal once it is shown.
+TEST_F(PreviewTest, TheFirstPageIsFilledUnderTheHourglass) {
+  struct PointerChanges : QObject {
+    struct Seen {
+      int pointer;
+      int pictures;
+    };
+    std::vector<Seen> seen;
+    bool eventFilter(QObject* object, QEvent* e) override {
+      if (e->type() == QEvent::CursorChange && object == forms::testing::NativeWindow(Form2)) {
+        int pictures = 0;
+        for (int i = 0; i <= 9; ++i) pictures += Form2.Image1(i).GetPicture().IsEmpty() ? 0 : 1;
+        seen.push_back({Form2.MousePointer().value(), pictures});
+      }
+      return false;
+    }
+  } watcher;
+  const std::string folder = MakeBitmaps(4);
+  qApp->installEventFilter(&watcher);  // the window is made by the load itself
+  OpenPreview(folder);
+  qApp->removeEventFilter(&watcher);
+
+  bool filledUnderHourglass = false;
+  for (std::size_t k = 0; k + 1 < watcher.seen.size(); ++k) {
+    const auto& on = watcher.seen[k];
+    const auto& off = watcher.seen[k + 1];
+    filledUnderHourglass |= on.pointer == forms::vbHourglass && on.pictures == 0 && off.pointer == 0 &&
+                            off.pictures == 4;
+  }
+  EXPECT_TRUE(filledUnderHourglass);
+  EXPECT_EQ(Form2.MousePointer(), 0);
+  EXPECT_EQ(forms::testing::NativeWindow(Form2)->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(PreviewTest, ReopeningAfterPagingStartsOnTheFirstPage) {
   const std::string folder = MakeBitmaps(25);
   OpenPreview(folder);

@@ -10,9 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <string>
 #include <vector>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include "loading/form1_fixture.h"
 #include "platform/testing.h"
@@ -89,6 +93,15 @@ class PreviewTest : public ::testing::Test {
   static bool NextEnabled() { return pixmora::Form2.Command1(0).Enabled(); }
   static bool PreviousEnabled() { return pixmora::Form2.Command1(1).Enabled(); }
 
+  // A press of a paging button or a slot with the mouse, as the user makes
+  // it: a disabled button or a hidden slot takes no click.
+  static void ClickButton(int index) {
+    QTest::mouseClick(forms::testing::NativeWidget(pixmora::Form2.Command1(index)), Qt::LeftButton);
+  }
+  static void ClickSlot(int index) {
+    QTest::mouseClick(forms::testing::NativeWidget(pixmora::Form2.Image1(index)), Qt::LeftButton);
+  }
+
   // Resizes the client area; at 96 DPI a pixel is 15 twips.
   static void ResizeClient(int width, int height) {
     QWidget* window = forms::testing::NativeWindow(pixmora::Form2);
@@ -99,5 +112,37 @@ class PreviewTest : public ::testing::Test {
   QTemporaryDir dir;
   ScriptedModal modal;
 };
+
+// File access as an ordinary user for as long as it lives, so that a file
+// or folder without read permission really cannot be read. Root reads
+// everything, so there the file-system identity of this thread, and of the
+// threads it starts meanwhile, becomes nobody's; the test folders are
+// opened to others for that. Anyone else is refused by the permissions
+// alone.
+class UnprivilegedFileAccess {
+ public:
+  explicit UnprivilegedFileAccess(const QTemporaryDir& dir) : root_(geteuid() == 0) {
+    if (!root_) return;
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther);
+    setfsgid(kNobody);
+    setfsuid(kNobody);
+  }
+  ~UnprivilegedFileAccess() {
+    if (!root_) return;
+    setfsuid(0);
+    setfsgid(0);
+  }
+  UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
+  UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool root_;
+};
+
+// Takes every permission from a file or folder.
+inline void MakeUnreadable(const std::string& path) {
+  ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), {})) << path;
+}
 
 }  // namespace pixmora_test
