@@ -1,0 +1,39 @@
+#include "shell_dir.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include "errors.h"
+
+namespace forms {
+
+namespace {
+constexpr int kErrInvalidCall = 5;
+
+// A zero byte would silently cut the path short and name another file.
+QString PathArgument(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos)
+    Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  return QString::fromLocal8Bit(QByteArray::fromStdString(path));
+}
+}  // namespace
+
+double Shell(const std::string& path, int windowStyle) {
+  (void)windowStyle;
+  // An absolute path, so that QProcess never looks the name up in PATH.
+  const QFileInfo program(QFileInfo(PathArgument(path)).absoluteFilePath());
+  if (!program.exists()) Raise(kErrFileNotFound);
+  if (!program.isFile() || !program.isExecutable()) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  qint64 pid = 0;
+  if (!QProcess::startDetached(program.filePath(), {}, QString(), &pid))
+    Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  return static_cast<double>(pid);
+}
+
+std::string Dir(const std::string& path) {
+  const QFileInfo file(PathArgument(path));
+  if (!file.isFile()) return {};
+  return file.fileName().toLocal8Bit().toStdString();
+}
+
+}  // namespace forms

@@ -1,0 +1,20 @@
+// Starting a program and testing for a file, as the run time offers them.
+#pragma once
+
+#include <string>
+
+namespace forms {
+
+// Starts exactly the program file `path` names, with no arguments: no shell
+// runs, nothing is split at spaces and PATH is not searched (a relative path
+// is taken from the current folder). Returns at once, without waiting, with
+// the new process's id. `windowStyle` (vbNormalFocus...) is a wish only: the
+// new program's windows are its own and the desktop's. An empty path, or a
+// file that is not an executable program, raises 5; a missing file 53.
+double Shell(const std::string& path, int windowStyle);
+
+// The name (without its folder) of the file `path` names, or "" when there is
+// no such file (a folder is not a file). An empty path raises 5.
+std::string Dir(const std::string& path);
+
+}  // namespace forms
