@@ -1,12 +1,31 @@
 #include "command_button.h"
 
+#include <QEvent>
 #include <QPushButton>
+#include <QShortcutEvent>
 
 #include "dispatch.h"
 #include "native.h"
 
 namespace forms {
 namespace {
+// The access key ("&S" in the caption) clicks the button within the key
+// press, as a mouse click would. Qt's own button shows itself pressed for a
+// tenth of a second first and clicks from a timer, after the key is done.
+class Button final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+      if (isEnabled()) click();
+      return true;
+    }
+    return QPushButton::event(e);  // two buttons with one access key: the focus moves between them
+  }
+};
+
 QPushButton* ButtonOf(const Control& c) {
   return c.native() ? static_cast<QPushButton*>(c.native()->widget.data()) : nullptr;
 }
@@ -14,7 +33,7 @@ QPushButton* ButtonOf(const Control& c) {
 
 void CommandButton::Create(Form& owner, const std::string& caption, Single left, Single top, Single width,
                            Single height) {
-  auto* button = new QPushButton(QString::fromStdString(caption), WindowOf(owner)->client());
+  auto* button = new Button(QString::fromStdString(caption), WindowOf(owner)->client());
   button->setAutoDefault(false);
   ControlAccess::Attach(*this, owner, button, left, top, width, height);
 }

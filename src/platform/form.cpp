@@ -15,6 +15,7 @@
 #include "native.h"
 #include "form_registry.h"
 #include "program_state.h"
+#include "taskbar.h"
 
 namespace forms {
 
@@ -103,6 +104,9 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
 void FormWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shownOnce_) {
+    // A fixed dialog has no task-bar entry; the request must be on the
+    // window before it is mapped, which comes right after this event.
+    if (windowFlags() & Qt::MSWindowsFixedSizeDialogHint) KeepOffTaskbar(this);
     shownOnce_ = true;
     fitFrame();
     layoutChildren();
