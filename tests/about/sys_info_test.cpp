@@ -1,0 +1,273 @@
+// The System Info button's work over hives written here: which registry place
+// is read, what is started, and when the one message comes instead.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "about/frm_about.h"
+#include "about/hive_writer.h"
+#include "platform/registry.h"
+#include "support/scripted_modal.h"
+
+namespace {
+
+using namespace forms;
+using namespace pixmora_test;
+using pixmora::frmAbout;
+
+const char kNotAvailable[] = "現時点ではｼｽﾃﾑ情報を使用できません";
+const QByteArray kFirstKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n";
+const QByteArray kSecondKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n";
+
+// A folder with two stand-in programs, each leaving its own mark when started:
+// info/sysinfo (named by the first place) and "Shared Tools/MSINFO32.EXE"
+// (found through the second place), plus a decoy "Shared" that a command line
+// split at the space would start instead.
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    root = dir.path();
+    hive = root + "/hive/HKEY_LOCAL_MACHINE.reg";
+    WriteMarkingProgram(root + "/info/sysinfo", Mark("first"));
+    WriteMarkingProgram(root + "/Shared Tools/MSINFO32.EXE", Mark("second"));
+    WriteMarkingProgram(root + "/Shared", Mark("decoy"));
+    WriteFile(root + "/info/readme.txt", "not a program\n");
+    qputenv("PIXMORA_HKLM", hive.toLocal8Bit());
+  }
+  void TearDown() override { qunsetenv("PIXMORA_HKLM"); }
+
+  QString Mark(const QString& which) const { return root + "/mark-" + which; }
+  bool Marked(const QString& which) const { return QFileInfo(Mark(which)).size() > 0; }
+  // $DIR in a hive stands for the test's folder, also inside hex data.
+  void WriteHive(QByteArray body) const {
+    const QByteArray hexDir = HexData(1, root.toUtf8()).mid(7);
+    body.replace("$DIR", root.toUtf8()).replace(HexData(1, "$DIR").mid(7), hexDir);
+    WriteFile(hive, Hive(body));
+  }
+
+  QTemporaryDir dir;
+  QString root, hive;
+  ScriptedModal modal;
+};
+
+struct LaunchCase {
+  const char* name;
+  QByteArray hive;     // nullptr: no hive file at all
+  const char* starts;  // the mark expected, or nullptr for the message
+};
+
+class StartSysInfoCases : public Launcher, public ::testing::WithParamInterface<LaunchCase> {};
+
+const QByteArray kSecondPlaceValid = kSecondKey + "\"MSINFO\"=\"$DIR/Shared Tools\"\r\n";
+
+TEST_P(StartSysInfoCases, StartsTheProgramOrShowsTheMessage) {
+  const LaunchCase& c = GetParam();
+  if (!c.hive.isNull()) WriteHive(c.hive);
+  frmAbout.StartSysInfo();
+  if (c.starts) {
+    EXPECT_TRUE(WaitForMark(Mark(c.starts))) << "expected the " << c.starts << " program to start";
+    EXPECT_TRUE(modal.messages.empty());
+  } else {
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].prompt, kNotAvailable);
+    EXPECT_EQ(modal.messages[0].buttons, vbOKOnly);
+  }
+  QThread::msleep(200);  // time enough for a wrongly started program to leave its mark
+  for (const char* which : {"first", "second", "decoy"})
+    if (!c.starts || std::string(which) != c.starts) EXPECT_FALSE(Marked(which)) << which << " was started";
+}
+
+QByteArray Repeated(char c, int n) { return QByteArray(n, c); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StartSysInfoCases,
+    ::testing::Values(
+        LaunchCase{"FirstPlaceNamingAProgramStartsItAndNotTheSecond",
+                   kFirstKey + "\"PATH\"=\"$DIR/info/sysinfo\"\r\n" + kSecondPlaceValid, "first"},
+        LaunchCase{"FirstPlaceNamingAMissingFileGivesTheMessageWithoutTheSecond",
+                   kFirstKey + "\"PATH\"=\"$DIR/info/missing\"\r\n" + kSecondPlaceValid, nullptr},
+        LaunchCase{"SecondPlaceFolderWithMsinfo32StartsIt", kSecondPlaceValid, "second"},
+        LaunchCase{"SecondPlaceFolderWithoutMsinfo32GivesTheMessage", kSecondKey + "\"MSINFO\"=\"$DIR/info\"\r\n",
+                   nullptr},
+        LaunchCase{"BothPlacesMissingGivesTheMessage", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"PATH\"=\"x\"\r\n",
+                   nullptr},
+        LaunchCase{"NoHiveFileGivesTheMessage", QByteArray(), nullptr},
+        LaunchCase{"DamagedHiveReadsAsMissingKeys", kSecondPlaceValid + "this line is no value\r\n", nullptr},
+        LaunchCase{"EmptyTextInTheFirstPlaceFailsToStart", kFirstKey + "\"PATH\"=\"\"\r\n" + kSecondPlaceValid,
+                   nullptr},
+        LaunchCase{"OtherTypeInTheFirstPlaceLeavesThePathEmpty",
+                   kFirstKey + "\"PATH\"=" + HexData(2, "$DIR/info/sysinfo\0"_qba) + "\r\n" + kSecondPlaceValid,
+                   nullptr},
+        LaunchCase{"TextOver1024BytesCountsAsMissingSoTheSecondIsTried",
+                   kFirstKey + "\"PATH\"=\"" + Repeated('a', 1024) + "\"\r\n" + kSecondPlaceValid, "second"},
+        LaunchCase{"ZeroByteInsideKeepsOnlyThePathBeforeIt",
+                   kFirstKey + "\"PATH\"=" + HexData(1, "$DIR/info/sysinfo\0/garbage\0"_qba) + "\r\n", "first"},
+        LaunchCase{"BufferWithoutAZeroByteGivesTheMessage",
+                   kFirstKey + "\"PATH\"=" + HexData(1, Repeated('a', 1024)) + "\r\n" + kSecondPlaceValid, nullptr},
+        LaunchCase{"PathWithASpaceStartsExactlyTheNamedFile",
+                   kFirstKey + "\"PATH\"=\"$DIR/Shared Tools/MSINFO32.EXE\"\r\n", "second"},
+        LaunchCase{"FileThatIsNoProgramGivesTheMessage", kFirstKey + "\"PATH\"=\"$DIR/info/readme.txt\"\r\n", nullptr},
+        LaunchCase{"FolderInTheFirstPlaceGivesTheMessage", kFirstKey + "\"PATH\"=\"$DIR/info\"\r\n", nullptr},
+        LaunchCase{
+            "KeyAndValueNamesIgnoreCase",
+            "[hkey_local_machine\\software\\microsoft\\shared tools\\msinfo]\r\n\"path\"=\"$DIR/info/sysinfo\"\r\n",
+            "first"}),
+    [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Launcher, EveryPressStartsFromTheFirstPlaceAgain) {
+  WriteHive(kSecondKey + "\"MSINFO\"=\"$DIR/info\"\r\n");
+  frmAbout.StartSysInfo();
+  EXPECT_EQ(modal.messages.size(), 1u);
+  WriteHive(kFirstKey + "\"PATH\"=\"$DIR/info/sysinfo\"\r\n");
+  frmAbout.StartSysInfo();
+  EXPECT_TRUE(WaitForMark(Mark("first")));
+  EXPECT_EQ(modal.messages.size(), 1u);
+}
+
+// GetKeyValue alone, over one value of one key.
+struct ReadCase {
+  const char* name;
+  QByteArray value;  // the value line of "V", or a line of another name
+  std::string before;
+  Boolean result;
+  std::string after;
+};
+
+class GetKeyValueCases : public Launcher, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(GetKeyValueCases, HandsBackTheValueAsText) {
+  const ReadCase& c = GetParam();
+  WriteHive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Pixmora Test]\r\n" + c.value + "\r\n");
+  std::string KeyVal = c.before;
+  EXPECT_EQ(frmAbout.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pixmora Test", "V", KeyVal), c.result);
+  EXPECT_EQ(KeyVal, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GetKeyValueCases,
+    ::testing::Values(
+        ReadCase{"Text", "\"V\"=\"/opt/sys info/run\"", "old", True, "/opt/sys info/run"},
+        ReadCase{"JapaneseTextDecodesFromTheLocale", "\"V\"=" + Quoted("ｼｽﾃﾑ情報\\ﾌｫﾙﾀﾞ"), "", True, "ｼｽﾃﾑ情報\\ﾌｫﾙﾀﾞ"},
+        ReadCase{"EmptyText", "\"V\"=\"\"", "old", True, ""},
+        ReadCase{"ZeroByteInsideKeepsThePartBefore", "\"V\"=" + HexData(1, "AB\0CD\0"_qba), "", True, "AB"},
+        ReadCase{"TextWithItsZeroFillingAll1024BytesFits", "\"V\"=\"" + QByteArray(1023, 'x') + "\"", "", True,
+                 std::string(1023, 'x')},
+        ReadCase{"TextOver1024BytesCountsAsMissing", "\"V\"=\"" + QByteArray(1024, 'x') + "\"", "old", False, ""},
+        ReadCase{"ExpandableTextLeavesKeyValAsPassed", "\"V\"=" + HexData(2, "%HOME%\0"_qba), "caller's", True,
+                 "caller's"},
+        ReadCase{"BinaryLeavesKeyValAsPassed", "\"V\"=hex:41,42,00", "caller's", True, "caller's"},
+        ReadCase{"MissingValueEmptiesKeyVal", "\"Other\"=\"x\"", "old", False, ""},
+        ReadCase{"DoubleWordGivesItsCharacterCodesLastFirst", "\"V\"=dword:00004142", "", True, "&h4142"},
+        ReadCase{"DoubleWordFollowsTheCallersText", "\"V\"=dword:00000102", "7", True, "&h712"},
+        ReadCase{"DoubleWordStopsAtItsFirstZeroByte", "\"V\"=dword:41004243", "", True, "&h4243"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Launcher, MissingKeyEmptiesKeyVal) {
+  WriteHive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Elsewhere]\r\n\"V\"=\"x\"\r\n");
+  std::string KeyVal = "old";
+  EXPECT_EQ(frmAbout.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pixmora Test", "V", KeyVal), False);
+  EXPECT_EQ(KeyVal, "");
+}
+
+TEST_F(Launcher, FullBufferWithoutZeroByteRaisesAndStillClosesTheKey) {
+  WriteHive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Pixmora Test]\r\n\"V\"=" + HexData(1, QByteArray(1024, 'a')) + "\r\n");
+  std::string KeyVal;
+  try {
+    frmAbout.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pixmora Test", "V", KeyVal);
+    ADD_FAILURE() << "expected an error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), 5);
+  }
+  // Each open takes the next handle, four on: the one before this probe is closed.
+  Long probe = 0;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, probe), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(probe - 4), ERROR_INVALID_HANDLE);
+  RegCloseKey(probe);
+}
+
+// The hives of a system folder as an ordinary user meets them: one that the
+// user may read but not write (below /etc, owned by root), one that the user
+// may not read at all, and a program the readable one names.
+void WriteSystemFolder(const QString& root) {
+  WriteMarkingProgram(root + "/bin/sysinfo", root + "/marks/started");
+  const QByteArray body = Hive(kFirstKey + "\"PATH\"=" + Quoted(root + "/bin/sysinfo") + "\r\n");
+  WriteFile(root + "/readable.reg", body);
+  WriteFile(root + "/unreadable.reg", body);
+  QFile::setPermissions(root + "/readable.reg", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  QFile::setPermissions(root + "/unreadable.reg", QFileDevice::WriteOwner);
+  QDir().mkpath(root + "/marks");
+  QFile::setPermissions(root + "/marks", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+// Root may read and write any file, so as root the test runs itself again as
+// "nobody", over a folder that root owns.
+TEST(SystemHive, ReadableButNotWritableWorksAndUnreadableGivesTheMessage) {
+  const char* const kSharedDirVar = "PIXMORA_TEST_SYSTEM_DIR";
+  if (geteuid() == 0) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is needed to run as an ordinary user";
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadOther | QFileDevice::ExeOther);
+    WriteSystemFolder(shared.path());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kSharedDirVar, shared.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                          QCoreApplication::applicationFilePath(), "--gtest_filter=SystemHive.*"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return;
+  }
+
+  QTemporaryDir own;  // already an ordinary user: the files are this user's own
+  QString root = qEnvironmentVariable(kSharedDirVar);
+  if (root.isEmpty()) {
+    root = own.path();
+    WriteSystemFolder(root);
+  }
+  ScriptedModal modal;
+
+  qputenv("PIXMORA_HKLM", (root + "/readable.reg").toLocal8Bit());
+  ASSERT_TRUE(QFileInfo(root + "/readable.reg").isReadable());
+  ASSERT_FALSE(QFileInfo(root + "/readable.reg").isWritable());
+  // Asking for the rights to change keys is refused...
+  Long key = 0;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", 0, 0x2003F, key),
+            ERROR_ACCESS_DENIED);
+  // ...while the reader, asking to read only, finds the program and starts it.
+  std::string KeyVal;
+  EXPECT_EQ(frmAbout.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", KeyVal),
+            True);
+  EXPECT_EQ(KeyVal, (root + "/bin/sysinfo").toStdString());
+  frmAbout.StartSysInfo();
+  EXPECT_TRUE(WaitForMark(root + "/marks/started"));
+  EXPECT_TRUE(modal.messages.empty());
+
+  qputenv("PIXMORA_HKLM", (root + "/unreadable.reg").toLocal8Bit());
+  ASSERT_FALSE(QFileInfo(root + "/unreadable.reg").isReadable());
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, key), ERROR_ACCESS_DENIED);
+  KeyVal = "old";
+  EXPECT_EQ(frmAbout.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", KeyVal),
+            False);
+  EXPECT_EQ(KeyVal, "");
+  frmAbout.StartSysInfo();
+  ASSERT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(modal.messages[0].prompt, kNotAvailable);
+  qunsetenv("PIXMORA_HKLM");
+}
+
+}  // namespace
