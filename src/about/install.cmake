@@ -1,0 +1,19 @@
+# The program's icon in the desktop's icon theme, at the sizes desktops ask
+# for; the desktop entry and the windows name it "pixmora".
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon/pixmora-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pixmora.png)
+endforeach()
+
+# The hive that tells the About box where the system-information program is.
+# Whether this machine has one is decided when installing, not when building.
+install(CODE "set(PIXMORA_HIVE_STAGING \"${CMAKE_CURRENT_BINARY_DIR}/about-hive\")
+set(PIXMORA_BUILT_PREFIX \"${CMAKE_INSTALL_PREFIX}\")
+set(PIXMORA_BUILT_SYSCONFDIR \"${CMAKE_INSTALL_FULL_SYSCONFDIR}\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_hive.cmake)
+
+if(BUILD_TESTING)
+  add_test(NAME about.install
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/tests/about/install_check.cmake)
+  set_tests_properties(about.install PROPERTIES TIMEOUT 120 LABELS about)
+endif()
