@@ -2,7 +2,7 @@
 
 #include <QCollator>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QListView>
 #include <QLocale>
@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "errors.h"
@@ -74,15 +76,35 @@ bool MayList(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+// Whether entry `name` of the open folder `folder` is a regular file or a
+// link to one. The entry's type comes with its name on most file systems;
+// only links, and entries of file systems that do not give a type, cost a
+// look at the file itself.
+bool IsRegularFile(int folder, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info;
+  return ::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
 QStringList ListFolder(const std::string& path, const std::string& pattern) {
   if (path.empty()) return {};
-  // Files, without Hidden or System: regular files and links to them, no
-  // dot files, no broken links, no devices or pipes. Name filters ignore
-  // letter case unless asked otherwise.
-  QDirIterator it(QString::fromStdString(path), QDir::nameFiltersFromString(QString::fromStdString(pattern)),
-                  QDir::Files);
+  std::vector<QRegularExpression> filters;
+  for (const QString& p : QDir::nameFiltersFromString(QString::fromStdString(pattern)))
+    filters.push_back(QRegularExpression::fromWildcard(p, Qt::CaseInsensitive));
+  DIR* folder = ::opendir(path.c_str());
+  if (!folder) return {};
+  // Regular files and links to them; no dot files, folders, broken links,
+  // devices or pipes.
   QStringList names;
-  while (it.hasNext()) names.append(it.nextFileInfo().fileName());
+  while (const dirent* entry = ::readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    const QString name = QFile::decodeName(entry->d_name);
+    if (std::none_of(filters.begin(), filters.end(), [&](const QRegularExpression& f) { return f.match(name).hasMatch(); }))
+      continue;
+    if (IsRegularFile(::dirfd(folder), *entry)) names.append(name);
+  }
+  ::closedir(folder);
   SortNaturally(names);
   return names;
 }
