@@ -23,8 +23,9 @@ void frmAboutType::Design() {
   cmdOK.Cancel(true);
 
   picIcon.Create(*this, 240, 240, 540, 540);
+  picIcon.BorderStyle(vbFixedSingle);
   picIcon.SetPicture(ProgramIconPicture());
-  picIcon.AutoSize(true);
+  picIcon.AutoSize(true);  // the icon and the frame round it: 540 twips each way again
 
   cmdSysInfo.Create(*this, "ｼｽﾃﾑ情報(&S)...", 4260, 3075, 1310, 345);
 

@@ -1,5 +1,6 @@
 #include "picture_box.h"
 
+#include "errors.h"
 #include "native.h"
 #include "views.h"
 
@@ -36,6 +37,19 @@ void PictureBox::AutoSize(bool on) {
   if (auto* v = ViewOf(*this)) {
     v->autoSize = on;
     v->fitToPicture();
+  }
+}
+
+Integer PictureBox::BorderStyle() const {
+  auto* v = ViewOf(*this);
+  return v && v->border > 0 ? vbFixedSingle : vbBSNone;
+}
+void PictureBox::BorderStyle(Integer style) {
+  if (style != vbBSNone && style != vbFixedSingle) Raise(380, "Invalid property value");
+  if (auto* v = ViewOf(*this)) {
+    v->border = style == vbFixedSingle ? 2 : 0;
+    v->fitToPicture();
+    v->update();
   }
 }
 

@@ -14,6 +14,10 @@ namespace forms {
 using OLEDragDropHandler =
     std::function<void(DataObject& Data, Long& Effect, Integer Button, Integer Shift, Single x, Single y)>;
 
+// BorderStyle of a picture box.
+inline constexpr int vbBSNone = 0;
+inline constexpr int vbFixedSingle = 1;
+
 class PictureBox : public Control {
  public:
   PictureBox() = default;
@@ -23,7 +27,12 @@ class PictureBox : public Control {
   void SetPicture(Picture picture);
 
   bool AutoSize() const;
-  void AutoSize(bool on);
+  void AutoSize(bool on);  // the box takes its picture's size, plus its border
+
+  // vbBSNone (the view's own default) or vbFixedSingle, a sunken frame two
+  // pixels wide around the picture.
+  Integer BorderStyle() const;
+  void BorderStyle(Integer style);
 
   Integer OLEDropMode() const;
   void OLEDropMode(Integer mode);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <qdrawutil.h>
 #include <cmath>
 
 #include "constants.h"
@@ -61,18 +62,23 @@ void DropTargetView::dropEvent(QDropEvent* event) {
 PictureBoxView::PictureBoxView(QWidget* parent) : DropTargetView(parent) {}
 
 void PictureBoxView::fitToPicture() {
-  if (autoSize && !picture.IsEmpty()) resize(LogicalSizeOf(picture, this));
+  if (autoSize && !picture.IsEmpty()) resize(LogicalSizeOf(picture, this) + QSize(2 * border, 2 * border));
 }
 
 void PictureBoxView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (border > 0) qDrawWinPanel(&painter, rect(), palette(), true);
   const QImage* image = ImageOf(picture);
   if (!image) return;
-  QPainter painter(this);
+  const QRect inside = rect().adjusted(border, border, -border, -border);
+  painter.setClipRect(inside);
+  painter.translate(inside.topLeft());
   // Work in device pixels so that each picture pixel lands on one of them,
   // and copy only the part that needs painting: pictures can be huge.
   const qreal dpr = devicePixelRatioF();
   painter.scale(1 / dpr, 1 / dpr);
-  const QRect exposed = QRectF(event->rect().topLeft() * dpr, event->rect().size() * dpr).toAlignedRect();
+  const QRect area = event->rect().translated(-inside.topLeft());
+  const QRect exposed = QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect();
   const QRect source = exposed.intersected(image->rect());
   if (!source.isEmpty()) painter.drawImage(source.topLeft(), *image, source);
 }

@@ -28,6 +28,7 @@ class PictureBoxView final : public DropTargetView {
  public:
   explicit PictureBoxView(QWidget* parent);
   bool autoSize = false;
+  int border = 0;  // logical pixels of sunken frame on each side
   void fitToPicture();
 
  protected:

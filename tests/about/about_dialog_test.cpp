@@ -110,17 +110,25 @@ TEST_F(AboutDialog, ControlsStandAtTheirPlacesWithLabelsInBlack) {
 TEST_F(AboutDialog, ShowsTheIconAndTheEtchedRule) {
   QWidget* window = OpenAbout();
   ASSERT_NE(window, nullptr);
-  // AutoSize: the box takes the 32 x 32 icon's size at its design corner.
+  // AutoSize: the box takes the 32 x 32 icon's size and its two-pixel frame,
+  // 540 twips each way, at its design corner.
   EXPECT_EQ(frmAbout.picIcon.GetPicture().PixelWidth(), 32);
   EXPECT_EQ(frmAbout.picIcon.GetPicture().PixelHeight(), 32);
-  EXPECT_EQ(forms::testing::NativeWidget(frmAbout.picIcon)->geometry(), QRect(16, 16, 32, 32));
+  EXPECT_EQ(frmAbout.picIcon.BorderStyle(), vbFixedSingle);
+  EXPECT_EQ(forms::testing::NativeWidget(frmAbout.picIcon)->geometry(), QRect(16, 16, 36, 36));
+  EXPECT_EQ(frmAbout.picIcon.Width(), 540);
 
   const QImage shot = forms::testing::NativeClientArea(frmAbout)->grab().toImage();
   const QColor background = shot.pixelColor(2, 2);
+  // A sunken frame: dark above and to the left, light below and to the right.
+  EXPECT_LT(shot.pixelColor(30, 16).lightness(), background.lightness());
+  EXPECT_LT(shot.pixelColor(16, 30).lightness(), background.lightness());
+  EXPECT_GT(shot.pixelColor(30, 51).lightness(), background.lightness());
+  EXPECT_GT(shot.pixelColor(51, 30).lightness(), background.lightness());
   // The icon's corner is transparent: the dialog's background shows through.
-  EXPECT_EQ(shot.pixelColor(16, 16), background);
+  EXPECT_EQ(shot.pixelColor(18, 18), background);
   // Its arched opening is purple.
-  const QColor arch = shot.pixelColor(16 + 15, 16 + 24);
+  const QColor arch = shot.pixelColor(18 + 15, 18 + 24);
   EXPECT_GT(arch.blue(), arch.green() + 60);
   EXPECT_GT(arch.red(), arch.green() + 40);
 

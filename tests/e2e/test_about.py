@@ -11,7 +11,7 @@ from harness import Display, E2ETestCase, Program, close_to, wait_for
 
 CAPTION = "^Pixmoraのﾊﾞｰｼﾞｮﾝ情報$"
 # Places in the box's client area, in pixels at 15 twips a pixel.
-ICON = (16, 16)
+ICON = (18, 18)  # inside the box's two-pixel frame
 DESCRIPTION = (70, 75, 259, 78)   # ｱﾌﾟﾘｹｰｼｮﾝの説明
 DISCLAIMER = (17, 175, 258, 55)   # 警告: ...
 VERSION = (70, 52, 259, 15)       # ﾊﾞｰｼﾞｮﾝ 1.0.0
