@@ -203,18 +203,23 @@ class PrintOnAPdfPrinter(PrintTestCase):
         cls.server.__exit__()
         shutil.rmtree(cls.server_dir, ignore_errors=True)
 
-    def print_window(self, target):
+    def print_window(self, target, screen=(1000, 700), window_size=None):
         """Prints the window in the given mode; gives the screenshot, the client
         rectangle on the screen and the rendered page."""
-        with Display(1000, 700) as display:
+        with Display(*screen) as display:
             program = self.start(display, self.server, target)
             window = program.main_window()
+            if window_size:
+                display.xdotool("windowsize", "--sync", window, *window_size)
+                wait_for(lambda: display.geometry(window)[2:] == window_size, what="the new window size")
             shot, client = self.client_area(display, window)
             before = self.server.pdfs()
             self.answer_print_question(display, window, program)
-            new = wait_for(lambda: (self.server.pdfs() - before) and not self.server.jobs_unfinished()
-                           and self.server.pdfs() - before, timeout=60,
-                           what="the PDF of the job (log: %s)" % self.server.log()[-400:])
+            try:
+                new = wait_for(lambda: not self.server.jobs_unfinished() and self.server.pdfs() - before,
+                               timeout=60, what="the PDF of the job")
+            except AssertionError as e:
+                self.fail("%s; print server log:\n%s" % (e, self.server.log()))
             self.assertEqual(len(new), 1, new)
             # Printing changed nothing on the screen and left no message behind.
             self.assertEqual(display.find_windows("^Pixmora$"), [window])
@@ -268,6 +273,20 @@ class PrintOnAPdfPrinter(PrintTestCase):
         beyond = page.pixel(bx + PICTURE_W + 10, by + PICTURE_H + 10)
         self.assertFalse(any(close_to(beyond, c, 24) for c in BLOCKS), beyond)
         self.assertLess(min(beyond), 245, "the window's background is printed too")
+
+
+    def test_a_window_wider_than_the_page_is_shrunk_to_fit_keeping_its_shape(self):
+        shot, client, page = self.print_window("Image", screen=(1366, 768), window_size=(1300, 400))
+        _, _, cw, ch = client
+        self.assertGreater(cw, page.width, "the window must be wider than the page for this test")
+        bx, by, bw, bh = inked_box(page)
+        self.assertLessEqual(abs(bx - (page.width - bx - bw)), 2, "as wide as the printable area: %s" % ((bx, bw),))
+        self.assertLess(by, PAGE_DPI)
+        self.assertAlmostEqual(bh / bw, ch / cw, delta=0.01)
+        for index, colour in enumerate(BLOCKS):
+            col, row = index % 4, index // 4
+            centre = (bx + int((col + 0.5) * bw / 4), by + int((row + 0.5) * bh / 2))
+            self.assertTrue(close_to(page.pixel(*centre), colour, 24), "block %d at %s" % (index, centre))
 
 
 class PrintWithoutAPrinter(PrintTestCase):
