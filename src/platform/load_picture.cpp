@@ -39,7 +39,7 @@ QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
   PictureBuffer buffer(layout.output_bytes);
   bmp::DecodeOptions options;
   options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
-  options.target_is_zeroed = true;
+  options.target_is_zeroed = buffer.zeroed();
   options.release_source = [&file](std::size_t offset, std::size_t size) { file.Release(offset, size); };
   const bmp::Outcome outcome =
       bmp::Decode(bytes, layout, {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "errors.h"
@@ -11,14 +12,20 @@ namespace {
 
 constexpr std::size_t kHugePage = 2u << 20;
 
-struct Mapping {
+struct Memory {
   void* data;
   std::size_t length;
+  bool heap;
 };
 
-void Unmap(void* info) {
-  auto* m = static_cast<Mapping*>(info);
-  ::munmap(m->data, m->length);
+void Free(void* data, std::size_t length, bool heap) {
+  if (heap) std::free(data);
+  else ::munmap(data, length);
+}
+
+void FreeMemory(void* info) {
+  auto* m = static_cast<Memory*>(info);
+  Free(m->data, m->length, m->heap);
   delete m;
 }
 
@@ -28,12 +35,9 @@ PictureBuffer::PictureBuffer(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
   if (bytes < kHugePage) {
     length_ = bytes;
-    // Faulting the pages in all at once costs a fraction of one fault each.
-    data_ = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (data_ == MAP_FAILED) {
-      data_ = nullptr;
-      Raise(kErrOutOfMemory);
-    }
+    heap_ = true;
+    data_ = std::malloc(bytes);
+    if (!data_) Raise(kErrOutOfMemory);
     return;
   }
   // Huge pages need 2 MB alignment: map one huge page more, trim both ends.
@@ -51,15 +55,15 @@ PictureBuffer::PictureBuffer(std::size_t bytes) {
 }
 
 PictureBuffer::~PictureBuffer() {
-  if (data_) ::munmap(data_, length_);
+  if (data_) Free(data_, length_, heap_);
 }
 
 QImage PictureBuffer::IntoImage(int width, int height, QImage::Format format) {
-  auto* mapping = new Mapping{std::exchange(data_, nullptr), length_};
-  QImage image(static_cast<uchar*>(mapping->data), width, height, static_cast<qsizetype>(width) * 4, format,
-               Unmap, mapping);
+  auto* memory = new Memory{std::exchange(data_, nullptr), length_, heap_};
+  QImage image(static_cast<uchar*>(memory->data), width, height, static_cast<qsizetype>(width) * 4, format,
+               FreeMemory, memory);
   if (image.isNull()) {
-    Unmap(mapping);
+    FreeMemory(memory);
     Raise(kErrOutOfMemory);
   }
   return image;

@@ -8,8 +8,11 @@
 
 namespace forms {
 
-// Zeroed, page-aligned memory from the kernel. Large buffers ask for huge
-// pages: faulting in fresh 4 KB pages costs more than decoding into them.
+// Large buffers are zeroed, page-aligned memory from the kernel that asks
+// for huge pages: faulting in fresh 4 KB pages costs more than decoding
+// into them. Small ones come from the heap, whose memory is already mapped
+// and passes from one picture to the next, where fresh pages would each cost
+// a fault and a clearing; they are not zeroed.
 class PictureBuffer {
  public:
   // Raises 7 when the memory cannot be had.
@@ -19,6 +22,7 @@ class PictureBuffer {
   PictureBuffer& operator=(const PictureBuffer&) = delete;
 
   std::uint32_t* pixels() const noexcept { return static_cast<std::uint32_t*>(data_); }
+  bool zeroed() const noexcept { return !heap_; }
 
   // Gives the memory to a QImage that frees it when the last copy goes.
   QImage IntoImage(int width, int height, QImage::Format format);
@@ -26,6 +30,7 @@ class PictureBuffer {
  private:
   void* data_ = nullptr;
   std::size_t length_ = 0;
+  bool heap_ = false;
 };
 
 }  // namespace forms

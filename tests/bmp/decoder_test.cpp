@@ -165,6 +165,103 @@ TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
   }
 }
 
+// A run-length stream that moves through the picture every way a stream
+// can: runs and literals that overrun their row, odd literals, end of line
+// anywhere, small deltas and deltas that skip hundreds of rows, and rows
+// past the last. Bands of a split picture start wherever these land.
+std::vector<std::uint8_t> WanderingStream(int width, int height, int bpp) {
+  std::uint32_t seed = 2024u + bpp;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<std::uint8_t> s;
+  const int pixel_bytes = bpp == 24 ? 3 : 1;
+  auto colour = [&] {
+    for (int i = 0; i < pixel_bytes; ++i) s.push_back(static_cast<std::uint8_t>(next(256)));
+  };
+  int x = 0, y = 0;
+  while (y < height + 3) {
+    const std::uint32_t op = next(100);
+    if (op < 55) {
+      const int n = 1 + static_cast<int>(next(x > width - 300 ? 255 : 120));
+      s.push_back(static_cast<std::uint8_t>(n));
+      colour();
+      x += n;
+    } else if (op < 80) {
+      const int n = 3 + static_cast<int>(next(60));
+      const std::size_t bytes = bpp == 4 ? (n + 1) / 2 : static_cast<std::size_t>(n) * pixel_bytes;
+      s.push_back(0);
+      s.push_back(static_cast<std::uint8_t>(n));
+      for (std::size_t i = 0; i < bytes; ++i) s.push_back(static_cast<std::uint8_t>(next(256)));
+      if (bytes & 1) s.push_back(0);
+      x += n;
+    } else if (op < 86) {
+      const int dy = next(40) == 0 ? 200 + static_cast<int>(next(56)) : static_cast<int>(next(3));
+      const int dx = static_cast<int>(next(90));
+      s.insert(s.end(), {0, 2, static_cast<std::uint8_t>(dx), static_cast<std::uint8_t>(dy)});
+      x += dx;
+      y += dy;
+    } else if (op < 90 || x >= width) {
+      s.insert(s.end(), {0, 0});
+      x = 0;
+      ++y;
+    }
+  }
+  s.insert(s.end(), {0, 1});
+  return s;
+}
+
+TEST(Decoder, RunLengthBandsMatchOneThread) {
+  // 2048 x 2048 is large enough for four bands; three bands put the
+  // boundaries elsewhere. The cut copies end inside a band, the early end
+  // of picture leaves later bands with nothing to replay.
+  constexpr int kSide = 2048;
+  for (int bpp : {8, 4, 24}) {
+    for (bool top_down : {false, true}) {
+      bmp_test::BitmapHeaders hd;
+      hd.width = kSide;
+      hd.height = top_down ? -kSide : kSide;
+      hd.bits_per_pixel = static_cast<std::uint16_t>(bpp);
+      hd.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
+      if (bpp != 24)
+        for (int i = 0; i < (1 << bpp); ++i)
+          hd.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255});
+      std::vector<std::uint8_t> stream = WanderingStream(kSide, kSide, bpp);
+      const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, stream);
+      const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 3 / 5);
+      stream.resize(stream.size() / 3 & ~std::size_t{1});
+      stream.insert(stream.end(), {0, 1});
+      const std::vector<std::uint8_t> ended = bmp_test::AssembleBitmap(hd, stream);
+      for (const auto* file : {&whole, &cut, &ended}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << top_down << ", " << file->size() << " bytes");
+        for (bool zeroed : {false, true}) {
+          bmp::DecodeOptions options;
+          options.target_is_zeroed = zeroed;
+          const Decoded one = DecodeAll(*file, options, 1);
+          ASSERT_EQ(one.error, bmp::Error::kNone);
+          for (unsigned threads : {3u, 4u}) {
+            std::mutex m;
+            std::size_t released = 0;
+            options.threads = threads;
+            options.release_source = [&](std::size_t offset, std::size_t size) {
+              std::lock_guard lock(m);
+              EXPECT_GE(offset, one.layout.pixel_offset);
+              EXPECT_LE(offset + size, file->size());
+              released += size;
+            };
+            const Decoded many = DecodeAll(*file, options, 1);
+            ASSERT_EQ(one.pixels, many.pixels) << threads << " threads, zeroed " << zeroed;
+            EXPECT_EQ(one.opaque, many.opaque);
+            EXPECT_LE(released, file->size() - one.layout.pixel_offset);
+            options.release_source = nullptr;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The fax code tables are typed in from the standard; a typo would show as
 // one code being the prefix of another.
 TEST(Decoder, FaxCodesArePrefixFree) {

@@ -325,6 +325,9 @@ std::vector<FixtureCase> AllCases() {
 
   // 24 and 32 bits.
   for (int w = 1; w <= 4; ++w) all.push_back(Bgr24("rgb24_w" + std::to_string(w), w, 3, false));
+  // Wide enough for the rows to be converted four pixels at a time, with
+  // every length of tail.
+  for (int w : {6, 7, 8, 9, 37}) all.push_back(Bgr24("rgb24_w" + std::to_string(w), w, 3, false));
   all.push_back(Bgr24("rgb24_topdown", 5, 4, true));
   all.push_back(Bgr24("rgb24_os2v1", 5, 3, false, 12));
   {
@@ -443,6 +446,16 @@ std::vector<FixtureCase> AllCases() {
     c.file.resize(c.file.size() - 48 + 12 + 7);
     for (int i = 0; i < 8; ++i) c.pixels[i] = 0;
     for (int x = 2; x < 4; ++x) c.pixels[8 + x] = 0;
+    c.opaque = false;
+    c.qt_agrees = false;
+    all.push_back(c);
+  }
+  {
+    // A wide row cut after 20 pixels and two bytes: the top row (stored
+    // last) keeps its first 20 pixels.
+    FixtureCase c = Bgr24("rgb24_truncated_wide_row", 37, 2, false);
+    c.file.resize(c.file.size() - 112 + 60 + 2);
+    for (int x = 20; x < 37; ++x) c.pixels[x] = 0;
     c.opaque = false;
     c.qt_agrees = false;
     all.push_back(c);

@@ -9,8 +9,9 @@
 
 namespace bmp::detail {
 
+// Paints in `bands` bands of rows side by side (1: on the calling thread).
 bool DecodeRle(std::span<const std::uint8_t> file, const Layout& layout, const Target& target,
-               bool target_is_zeroed);
+               const DecodeOptions& options, unsigned bands);
 bool DecodeHuffman1d(std::span<const std::uint8_t> file, const Layout& layout, const Target& target,
                bool target_is_zeroed);
 

@@ -4,21 +4,15 @@
 #include "bitmap_decoder.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
+#include "bitmap_bands.h"
 #include "bitmap_compressed.h"
 #include "bitmap_pixels.h"
 #include "bitmap_rows.h"
 
 namespace bmp {
 namespace {
-
-// Below this much output a thread costs more than it saves.
-constexpr std::size_t kBytesPerThread = 4u << 20;
-// How much source a band reads before it lets the caller drop it.
-constexpr std::size_t kReleaseChunk = 1u << 20;
 
 struct Rows {
   std::span<const std::uint8_t> file;
@@ -50,7 +44,7 @@ struct Rows {
         opaque = false;
       }
       const std::size_t consumed = std::min(start + L.row_bytes, file.size());
-      if (options.release_source && consumed - released >= kReleaseChunk) {
+      if (options.release_source && consumed - released >= detail::kReleaseChunk) {
         options.release_source(released, consumed - released);
         released = consumed;
       }
@@ -74,7 +68,7 @@ Outcome Decode(std::span<const std::uint8_t> file, const Layout& L, const Target
     case Encoding::kRle8:
     case Encoding::kRle4:
     case Encoding::kRle24:
-      outcome.opaque = detail::DecodeRle(file, L, target, options.target_is_zeroed);
+      outcome.opaque = detail::DecodeRle(file, L, target, options, detail::BandsFor(L, options));
       return outcome;
     case Encoding::kHuffman1d:
       outcome.opaque = detail::DecodeHuffman1d(file, L, target, options.target_is_zeroed);
@@ -87,26 +81,16 @@ Outcome Decode(std::span<const std::uint8_t> file, const Layout& L, const Target
   detail::PrepareRowTables(L, &tables);
   const Rows rows{file, L, target, tables, options};
 
-  unsigned threads = std::max(1u, options.threads);
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, L.output_bytes / kBytesPerThread)));
-  threads = std::min<unsigned>(threads, static_cast<unsigned>(L.height));
-  if (threads <= 1) {
+  const unsigned bands = detail::BandsFor(L, options);
+  if (bands <= 1) {
     outcome.opaque = rows.Band(0, L.height);
     return outcome;
   }
-
-  std::atomic<bool> opaque{true};
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  auto band = [&](unsigned i) {
-    const int first = static_cast<int>(static_cast<long long>(L.height) * i / threads);
-    const int last = static_cast<int>(static_cast<long long>(L.height) * (i + 1) / threads);
-    if (!rows.Band(first, last)) opaque = false;
-  };
-  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(band, i);
-  band(0);
-  for (auto& w : workers) w.join();
-  outcome.opaque = opaque;
+  std::vector<char> opaque(bands, 0);
+  detail::RunBands(bands, [&](unsigned i) {
+    opaque[i] = rows.Band(detail::BandStart(L.height, i, bands), detail::BandStart(L.height, i + 1, bands));
+  });
+  outcome.opaque = std::all_of(opaque.begin(), opaque.end(), [](char o) { return o != 0; });
   return outcome;
 }
 

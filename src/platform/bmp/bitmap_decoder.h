@@ -97,8 +97,8 @@ struct Target {
 };
 
 struct DecodeOptions {
-  // Upper bound on worker threads for large uncompressed pictures; 0 or 1
-  // decodes on the calling thread.
+  // Upper bound on worker threads for large uncompressed and run-length
+  // encoded pictures; 0 or 1 decodes on the calling thread.
   unsigned threads = 1;
   // Called, possibly from worker threads, with ranges of the file that will
   // not be read again, so a mapped file can be dropped from memory as the

@@ -2,6 +2,10 @@
 // through the picture (runs, end of line, deltas), so every pixel they skip
 // is filled transparent as the cursor passes it, and every output pixel is
 // written exactly once.
+//
+// A cursor may own only a band of rows [first, last) of the stream's own row
+// order: it starts at (0, first) and is done on reaching `last`, so bands of
+// one stream can be painted side by side.
 #pragma once
 
 #include <algorithm>
@@ -12,74 +16,136 @@
 
 namespace bmp::detail {
 
-class StreamCursor {
+// Where the stream is, without painting: the arithmetic every cursor shares,
+// so a scan of the stream and its decode agree on every position.
+class StreamPosition {
+ public:
+  StreamPosition(int width, int first_row, int last_row) : width_(width), last_(last_row), y_(first_row) {}
+
+  bool Done() const { return y_ >= last_; }
+  int x() const { return x_; }
+  int y() const { return y_; }
+  int width() const { return width_; }
+  // Pixels a run may still write on this row; the rest are dropped.
+  int Room() const { return width_ - x_; }
+
+ protected:
+  // Where a move to (x, y) lands: past the last row is the end of the band,
+  // past the end of a row is its end.
+  void Aim(long long x, long long y, int* to_x, int* to_y) const {
+    if (y >= last_) {
+      y = last_;
+      x = 0;
+    }
+    *to_x = static_cast<int>(std::min<long long>(x, width_));
+    *to_y = static_cast<int>(y);
+  }
+
+  int width_, last_;
+  int x_ = 0, y_;
+};
+
+class StreamCursor : public StreamPosition {
  public:
   StreamCursor(const Layout& layout, const Target& target, bool target_is_zeroed)
-      : width_(layout.width), height_(layout.height), top_down_(layout.top_down), zeroed_(target_is_zeroed),
-        target_(target) {}
+      : StreamCursor(layout, target, target_is_zeroed, 0, layout.height) {}
+  StreamCursor(const Layout& layout, const Target& target, bool target_is_zeroed, int first_row, int last_row)
+      : StreamPosition(layout.width, first_row, last_row), height_(layout.height), top_down_(layout.top_down),
+        zeroed_(target_is_zeroed), target_(target) {
+    SetRow();
+  }
 
-  bool Done() const { return y_ >= height_; }
-
-  // Pixels past the end of the row are dropped until the next line starts.
+  // Stream pixels are palette entries or RGB triples, always opaque; only
+  // the pixels a stream skips make a picture less than opaque.
   void Put(std::uint32_t pixel) {
-    if (x_ < width_) {
-      Row(y_)[x_++] = pixel;
-      if ((pixel >> 24) != 0xFF) gaps_ = true;
-    }
+    if (x_ < width_) row_[x_++] = pixel;
   }
 
   void Run(std::uint32_t pixel, int count) {
-    const int n = std::min(count, width_ - x_);
+    const int n = std::min(count, Room());
     if (n <= 0) return;
-    std::fill_n(Row(y_) + x_, n, pixel);
+    std::uint32_t* dst = row_ + x_;
+    for (int i = 0; i < n; ++i) dst[i] = pixel;
     x_ += n;
-    if ((pixel >> 24) != 0xFF) gaps_ = true;
+  }
+
+  // Hands `paint` the place for up to `count` pixels and their number,
+  // clipped to the row, and moves past them.
+  template <class Paint>
+  void Span(int count, Paint&& paint) {
+    const int n = std::min(count, Room());
+    if (n <= 0) return;
+    paint(row_ + x_, n);
+    x_ += n;
   }
 
   // Moves to (x, y) of the stream's own row order, filling what lies between.
   void MoveTo(long long x, long long y) {
-    if (y >= height_) {
-      y = height_;
-      x = 0;
-    }
-    const int to_x = static_cast<int>(std::min<long long>(x, width_));
-    const int to_y = static_cast<int>(y);
+    int to_x, to_y;
+    Aim(x, y, &to_x, &to_y);
     while (y_ < to_y) {
-      Clear(y_, x_, width_);
+      Clear(x_, width_);
       ++y_;
       x_ = 0;
+      SetRow();
     }
-    if (y_ < height_ && to_x > x_) {
-      Clear(y_, x_, to_x);
+    if (y_ < last_ && to_x > x_) {
+      Clear(x_, to_x);
       x_ = to_x;
     }
   }
 
   void NextLine() { MoveTo(0, static_cast<long long>(y_) + 1); }
   void Delta(int dx, int dy) { MoveTo(static_cast<long long>(x_) + dx, static_cast<long long>(y_) + dy); }
-  void Finish() { MoveTo(0, height_); }
+  void Finish() { MoveTo(0, last_); }
 
-  int x() const { return x_; }
-  int width() const { return width_; }
   bool opaque() const { return !gaps_; }
 
  private:
-  std::uint32_t* Row(int y) const {
-    const std::size_t out = top_down_ ? y : (height_ - 1 - y);
-    return target_.pixels + out * target_.stride;
+  void SetRow() {
+    if (y_ >= last_) return;
+    const std::size_t out = top_down_ ? y_ : (height_ - 1 - y_);
+    row_ = target_.pixels + out * target_.stride;
   }
-  void Clear(int y, int from, int to) {
+  void Clear(int from, int to) {
     if (to <= from) return;
-    if (!zeroed_) std::fill(Row(y) + from, Row(y) + to, kTransparent);
+    if (!zeroed_) std::fill(row_ + from, row_ + to, kTransparent);
     gaps_ = true;
   }
 
-  int width_, height_;
+  int height_;
   bool top_down_;
   bool zeroed_;
   Target target_;
-  int x_ = 0, y_ = 0;
+  std::uint32_t* row_ = nullptr;
   bool gaps_ = false;
+};
+
+// Follows a stream without painting, for the scan that finds where each
+// band of rows starts.
+class StreamTracker : public StreamPosition {
+ public:
+  StreamTracker(int width, int height) : StreamPosition(width, 0, height) {}
+
+  void Put(std::uint32_t) {
+    if (x_ < width_) ++x_;
+  }
+  void Run(std::uint32_t, int count) { x_ += std::max(0, std::min(count, Room())); }
+  template <class Paint>
+  void Span(int count, Paint&&) {
+    x_ += std::max(0, std::min(count, Room()));
+  }
+  void MoveTo(long long x, long long y) {
+    int to_x, to_y;
+    Aim(x, y, &to_x, &to_y);
+    if (to_y > y_) {
+      y_ = to_y;
+      x_ = 0;
+    }
+    if (y_ < last_ && to_x > x_) x_ = to_x;
+  }
+  void NextLine() { MoveTo(0, static_cast<long long>(y_) + 1); }
+  void Delta(int dx, int dy) { MoveTo(static_cast<long long>(x_) + dx, static_cast<long long>(y_) + dy); }
 };
 
 }  // namespace bmp::detail
