@@ -20,8 +20,11 @@ QString PathArgument(const std::string& path) {
 
 double Shell(const std::string& path, int windowStyle) {
   (void)windowStyle;
-  // An absolute path, so that QProcess never looks the name up in PATH.
-  const QFileInfo program(QFileInfo(PathArgument(path)).absoluteFilePath());
+  // Only an absolute path: a bare name would be looked up in PATH, and a
+  // relative one would let the current folder, wherever the program was
+  // started from, choose what runs.
+  const QFileInfo program(PathArgument(path));
+  if (program.isRelative()) Raise(kErrFileNotFound);
   if (!program.exists()) Raise(kErrFileNotFound);
   if (!program.isFile() || !program.isExecutable()) Raise(kErrInvalidCall, "Invalid procedure call or argument");
   qint64 pid = 0;

@@ -6,11 +6,12 @@
 namespace forms {
 
 // Starts exactly the program file `path` names, with no arguments: no shell
-// runs, nothing is split at spaces and PATH is not searched (a relative path
-// is taken from the current folder). Returns at once, without waiting, with
-// the new process's id. `windowStyle` (vbNormalFocus...) is a wish only: the
-// new program's windows are its own and the desktop's. An empty path, or a
-// file that is not an executable program, raises 5; a missing file 53.
+// runs, nothing is split at spaces, and the path must be absolute (neither
+// PATH nor the current folder is searched). Returns at once, without waiting,
+// with the new process's id. `windowStyle` (vbNormalFocus...) is a wish only:
+// the new program's windows are its own and the desktop's. An empty path, or
+// a file that is not an executable program, raises 5; a missing file or a
+// path that is not absolute 53.
 double Shell(const std::string& path, int windowStyle);
 
 // The name (without its folder) of the file `path` names, or "" when there is

@@ -39,8 +39,14 @@ class Launcher : public ::testing::Test {
     WriteMarkingProgram(root + "/Shared", Mark("decoy"));
     WriteFile(root + "/info/readme.txt", "not a program\n");
     qputenv("PIXMORA_HKLM", hive.toLocal8Bit());
+    // From here a relative "info/sysinfo" would name the first program.
+    before = QDir::currentPath();
+    QDir::setCurrent(root);
   }
-  void TearDown() override { qunsetenv("PIXMORA_HKLM"); }
+  void TearDown() override {
+    QDir::setCurrent(before);
+    qunsetenv("PIXMORA_HKLM");
+  }
 
   QString Mark(const QString& which) const { return root + "/mark-" + which; }
   bool Marked(const QString& which) const { return QFileInfo(Mark(which)).size() > 0; }
@@ -52,7 +58,7 @@ class Launcher : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  QString root, hive;
+  QString root, hive, before;
   ScriptedModal modal;
 };
 
@@ -113,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"PathWithASpaceStartsExactlyTheNamedFile",
                    kFirstKey + "\"PATH\"=\"$DIR/Shared Tools/MSINFO32.EXE\"\r\n", "second"},
         LaunchCase{"FileThatIsNoProgramGivesTheMessage", kFirstKey + "\"PATH\"=\"$DIR/info/readme.txt\"\r\n", nullptr},
+        LaunchCase{"RelativePathIsNotTakenFromTheCurrentFolder", kFirstKey + "\"PATH\"=\"info/sysinfo\"\r\n", nullptr},
+        LaunchCase{"BareNameIsNotLookedUpInPath", kFirstKey + "\"PATH\"=\"sh\"\r\n", nullptr},
         LaunchCase{"FolderInTheFirstPlaceGivesTheMessage", kFirstKey + "\"PATH\"=\"$DIR/info\"\r\n", nullptr},
         LaunchCase{
             "KeyAndValueNamesIgnoreCase",
