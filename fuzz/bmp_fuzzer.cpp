@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes through Inspect and Decode, single- and
-// multi-threaded, and reads every output pixel so that memory the decoder
-// left unwritten would show up under the sanitizers.
+// Feeds arbitrary bytes through Inspect and Decode, and reads every output
+// pixel so that memory the decoder left unwritten would show up under the
+// sanitizers; decoded in bands on several threads, the picture must come
+// out the same.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -21,14 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (L.icc_size > 0 && L.icc_offset + L.icc_size > size) std::abort();
 
   constexpr std::uint32_t kMarker = 0xDEADBEEF;
-  std::vector<std::uint32_t> pixels(L.output_bytes / 4, kMarker);
-  bmp::DecodeOptions options;
-  options.threads = (size % 8 == 1) ? 3 : 1;
-  options.release_source = [size](std::size_t offset, std::size_t n) {
-    if (offset + n > size) std::abort();
+  auto decode = [&](unsigned threads, bool zeroed, std::vector<std::uint32_t>* pixels) {
+    pixels->assign(L.output_bytes / 4, zeroed ? 0 : kMarker);
+    bmp::DecodeOptions options;
+    options.threads = threads;
+    options.bytes_per_band = 1;  // as many bands as threads, however small the picture
+    options.target_is_zeroed = zeroed;
+    options.release_source = [size](std::size_t offset, std::size_t n) {
+      if (offset + n > size) std::abort();
+    };
+    const bmp::Outcome out = bmp::Decode(file, L, {pixels->data(), static_cast<std::size_t>(L.width)}, options);
+    if (out.error != bmp::Error::kNone) std::abort();
+    return out.opaque;
   };
-  const bmp::Outcome out = bmp::Decode(file, L, {pixels.data(), static_cast<std::size_t>(L.width)}, options);
-  if (out.error != bmp::Error::kNone) std::abort();
+
+  std::vector<std::uint32_t> pixels;
+  const bool reported_opaque = decode(1, false, &pixels);
   bool opaque = true;
   for (std::uint32_t p : pixels) {
     // Premultiplied: no colour channel may exceed alpha.
@@ -36,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (((p >> 16) & 255) > a || ((p >> 8) & 255) > a || (p & 255) > a) std::abort();
     opaque &= a == 255;
   }
-  if (out.opaque && !opaque) std::abort();
+  if (reported_opaque && !opaque) std::abort();
+
+  // Bands side by side, on a marked and on a zeroed target, paint exactly
+  // what one thread paints.
+  if (size % 2 == 1) {
+    std::vector<std::uint32_t> banded;
+    for (bool zeroed : {false, true}) {
+      const bool banded_opaque = decode(3, zeroed, &banded);
+      if (banded != pixels || banded_opaque != reported_opaque) std::abort();
+    }
+  }
   return 0;
 }

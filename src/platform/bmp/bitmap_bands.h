@@ -12,14 +12,12 @@
 
 namespace bmp::detail {
 
-// Below this much output a thread costs more than it saves.
-constexpr std::size_t kBytesPerBand = 4u << 20;
 // How much of the file a band reads before it lets the caller drop it: all
 // bands together then hold little of a mapped file beside the picture.
 constexpr std::size_t kReleaseChunk = 256u << 10;
 
 inline unsigned BandsFor(const Layout& L, const DecodeOptions& options) {
-  const std::size_t by_size = std::max<std::size_t>(1, L.output_bytes / kBytesPerBand);
+  const std::size_t by_size = std::max<std::size_t>(1, L.output_bytes / std::max<std::size_t>(1, options.bytes_per_band));
   const std::size_t bands = std::min<std::size_t>({std::max(1u, options.threads), by_size,
                                                    static_cast<std::size_t>(std::max(1, L.height))});
   return static_cast<unsigned>(bands);

@@ -100,6 +100,9 @@ struct DecodeOptions {
   // Upper bound on worker threads for large uncompressed and run-length
   // encoded pictures; 0 or 1 decodes on the calling thread.
   unsigned threads = 1;
+  // The least output a band of rows is given: below this a thread costs
+  // more than it saves. Smaller values serve tests of the bands.
+  std::size_t bytes_per_band = std::size_t{4} << 20;
   // Called, possibly from worker threads, with ranges of the file that will
   // not be read again, so a mapped file can be dropped from memory as the
   // decode moves through it. May be empty.
