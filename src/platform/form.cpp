@@ -42,7 +42,10 @@ FormWindow::FormWindow(Form& form, BorderStyle border) : QWidget(nullptr), form_
   client_ = new QWidget(this);
   client_->setObjectName("client");
   if (border == BorderStyle::FixedDialog) {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A plain window, not a Qt::Dialog: on X11 Qt makes a dialog without a
+    // parent transient for the whole program, and desktops then keep it above
+    // the other windows. A form has no owner.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
   }
 }

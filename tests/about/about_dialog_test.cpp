@@ -232,7 +232,7 @@ TEST_F(AboutDialog, IsAFixedDialogWithoutMinimiseOrMaximise) {
   QWidget* window = OpenAbout();
   ASSERT_NE(window, nullptr);
   const Qt::WindowFlags flags = window->windowFlags();
-  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);  // a dialog type would make it owned by the program
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);

@@ -102,10 +102,18 @@ class AboutBox(E2ETestCase):
             self.assertEqual(shot.pixel(x + 100, y + 163), (128, 128, 128))
             self.assertEqual(shot.pixel(x + 100, y + 164), (255, 255, 255))
 
-            # No task-bar button: the window asks the desktop to leave it out.
-            state = subprocess.run(["xprop", "-id", str(about), "_NET_WM_STATE"], env=display.env(),
+            # No task-bar button: the window asks the desktop to leave it out. No owner: it is
+            # transient for no window, so the desktop may stack the main window above it.
+            props = subprocess.run(["xprop", "-id", str(about), "_NET_WM_STATE", "WM_TRANSIENT_FOR"],
+                                   env=display.env(), capture_output=True, text=True).stdout
+            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", props)
+            self.assertIn("WM_TRANSIENT_FOR:  not found", props)
+            # Neither minimise nor maximise among what the desktop may offer (Motif functions 0x8, 0x10).
+            motif = subprocess.run(["xprop", "-id", str(about), "_MOTIF_WM_HINTS"], env=display.env(),
                                    capture_output=True, text=True).stdout
-            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
+            flags, functions = [int(v, 16) for v in motif.split("=")[1].split(",")[:2]]
+            self.assertTrue(flags & 1, motif)
+            self.assertFalse(functions & 0x18, motif)
 
             display.key(about, "alt+s")  # ｼｽﾃﾑ情報(S)...
             wait_for(lambda: os.path.exists(self.mark), what="the system-information program")
