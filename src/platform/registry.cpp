@@ -69,7 +69,8 @@ Long RegOpenKeyExA(Long key, const std::string& subKey, Long options, Long samDe
 
   const QString path = MachineHivePath();
   const QFileInfo info(path);
-  if (!info.exists() || info.isDir()) return ERROR_FILE_NOT_FOUND;
+  // Only a plain file: reading a pipe or a device could wait for ever or not end.
+  if (!info.isFile()) return ERROR_FILE_NOT_FOUND;
   if ((samDesired & kWriteRights) && !info.isWritable()) return ERROR_ACCESS_DENIED;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return ERROR_ACCESS_DENIED;

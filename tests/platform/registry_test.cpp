@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -170,9 +171,15 @@ TEST_F(Registry, ReadingNeedsTheRightToQueryValues) {
   RegCloseKey(handle);
 }
 
-TEST_F(Registry, MissingHiveOrAFolderInItsPlaceHasNoKeys) {
+TEST_F(Registry, MissingHiveOrSomethingElseInItsPlaceHasNoKeys) {
   EXPECT_EQ(ReadValue("SOFTWARE", "V").open, ERROR_FILE_NOT_FOUND);
+  // A pipe that nobody writes to: opening it to read would wait for ever.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(hive).constData(), 0600), 0);
+  EXPECT_EQ(ReadValue("SOFTWARE", "V").open, ERROR_FILE_NOT_FOUND);
+  QFile::remove(hive);
   QDir().mkpath(hive);
+  EXPECT_EQ(ReadValue("SOFTWARE", "V").open, ERROR_FILE_NOT_FOUND);
+  qputenv("PIXMORA_HKLM", "/dev/zero");
   EXPECT_EQ(ReadValue("SOFTWARE", "V").open, ERROR_FILE_NOT_FOUND);
 }
 
