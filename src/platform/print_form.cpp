@@ -1,5 +1,7 @@
 // PrintForm: the client area as the screen shows it, on the default printer,
 // at its on-screen physical size from the top left of the printable area.
+#include <dlfcn.h>
+
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -24,6 +26,21 @@ QSizeF PrintedSize(const QWidget& client, const QPrinter& printer) {
   return size;
 }
 
+// Qt hands the finished job to CUPS and drops the answer, so a queue that
+// refuses it (not accepting jobs, the server gone) would lose the print
+// without a word. The answer is still there: libcups keeps the status of this
+// thread's last request, and Qt's print plugin has loaded libcups already.
+bool PrintSystemRefusedTheJob() {
+  void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!cups) return false;  // not printing through CUPS
+  using LastError = int (*)();
+  const auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
+  constexpr int kFirstIppError = 0x0400;  // client errors, server errors, then the library's own
+  const bool refused = lastError && lastError() >= kFirstIppError;
+  dlclose(cups);
+  return refused;
+}
+
 }  // namespace
 
 void Form::PrintForm() {
@@ -43,7 +60,8 @@ void Form::PrintForm() {
   if (!painter.begin(&printer)) Raise(kErrPrinter, kPrintFailed);
   painter.drawPixmap(QRectF(QPointF(0, 0), PrintedSize(client, printer)), shot, QRectF(shot.rect()));
   // The job goes to the print system only here.
-  if (!painter.end() || printer.printerState() == QPrinter::Error) Raise(kErrPrinter, kPrintFailed);
+  if (!painter.end() || printer.printerState() == QPrinter::Error || PrintSystemRefusedTheJob())
+    Raise(kErrPrinter, kPrintFailed);
 }
 
 }  // namespace forms

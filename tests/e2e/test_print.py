@@ -184,6 +184,25 @@ class PrintTestCase(E2ETestCase):
         self.assertIsNone(program.proc.poll(), "the program ended while printing")
         return question
 
+    def assert_could_not_print(self, server):
+        """Print, Yes: a message of ours comes at once, closing it gives the
+        window back, and nothing was printed. The box's text, icon and buttons
+        are checked offscreen."""
+        with Display(1000, 700) as display:
+            program = self.start(display, server)
+            window = program.main_window()
+            self.client_area(display, window)
+            pdfs = server.pdfs()
+            question = self.answer_print_question(display, window, program)
+            message = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w not in (window, question)],
+                               timeout=10, what="the could-not-print message")[0]
+            display.key(message, "Return")
+            wait_for(lambda: display.find_windows("^Pixmora$") == [window], what="the message to close")
+            self.assertEqual(server.run("lpstat", "-o").stdout.strip(), "", "no job is waiting")
+            self.assertEqual(server.pdfs(), pdfs)
+            display.key(window, "alt+f", "x")
+            self.assertEqual(program.wait_exit(10), 0)
+
 
 class PrintOnAPdfPrinter(PrintTestCase):
     @classmethod
@@ -275,6 +294,13 @@ class PrintOnAPdfPrinter(PrintTestCase):
         self.assertLess(min(beyond), 245, "the window's background is printed too")
 
 
+    def test_a_queue_that_refuses_the_job_gives_the_message(self):
+        self.assertEqual(self.server.run("cupsreject", self.server.queue).returncode, 0)
+        try:
+            self.assert_could_not_print(self.server)
+        finally:
+            self.server.run("cupsaccept", self.server.queue)
+
     def test_a_window_wider_than_the_page_is_shrunk_to_fit_keeping_its_shape(self):
         shot, client, page = self.print_window("Image", screen=(1366, 768), window_size=(1300, 400))
         _, _, cw, ch = client
@@ -291,20 +317,8 @@ class PrintOnAPdfPrinter(PrintTestCase):
 
 class PrintWithoutAPrinter(PrintTestCase):
     def test_yes_says_it_could_not_print_and_the_program_goes_on(self):
-        with Display(1000, 700) as display, PrintServer(os.path.join(self.tmp, "cups")) as server:
-            program = self.start(display, server)
-            window = program.main_window()
-            self.client_area(display, window)
-            question = self.answer_print_question(display, window, program)
-            # The text, icon and buttons of this box are checked offscreen; here:
-            # it comes at once, it is ours, and closing it gives the window back.
-            message = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w not in (window, question)],
-                               timeout=10, what="the could-not-print message")[0]
-            display.key(message, "Return")
-            wait_for(lambda: display.find_windows("^Pixmora$") == [window], what="the message to close")
-            self.assertEqual(server.run("lpstat", "-o").stdout.strip(), "", "no job was queued")
-            display.key(window, "alt+f", "x")
-            self.assertEqual(program.wait_exit(10), 0)
+        with PrintServer(os.path.join(self.tmp, "cups")) as server:
+            self.assert_could_not_print(server)
 
 
 if __name__ == "__main__":
