@@ -59,6 +59,14 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def lock_owner(display_number):
+    try:
+        with open("/tmp/.X%d-lock" % display_number) as f:
+            return int(f.read().strip() or 0)
+    except (OSError, ValueError):
+        return None
+
+
 class Display:
     """An Xvfb server on a free display number."""
 
@@ -76,7 +84,10 @@ class Display:
                  "-nolisten", "tcp", "-noreset"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or proc.poll() is not None,
+                # Another test may start a server on the same number at the same
+                # moment: the display is ours only when the lock names our server.
+                wait_for(lambda: proc.poll() is not None or (os.path.exists("/tmp/.X11-unix/X%d" % n)
+                                                            and lock_owner(n) == proc.pid),
                          timeout=10, what="Xvfb")
             except AssertionError:
                 proc.kill()
