@@ -2,13 +2,12 @@
 frame and close box, the View menu's display mode remembered from one run to
 the next; and the command line's --help and --version."""
 
-import ctypes
 import os
 import subprocess
 import time
 import unittest
 
-from harness import PIXMORA, Display, E2ETestCase, Program, close_to, wait_for, write_bmp24
+from harness import PIXMORA, Display, E2ETestCase, Program, close_to, send_close_request, wait_for, write_bmp24
 
 RED = (220, 30, 30)
 PICTURE_W, PICTURE_H = 40, 30
@@ -26,39 +25,6 @@ class MainWindowGeometry(E2ETestCase):
             x, y, w, h = display.geometry(window)
             self.assertEqual((x, y), (100, 70))
             self.assertEqual((w, h), (333, 233))
-
-
-class XClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def press_close_box(display, window):
-    """Sends what a window manager sends when its close box is clicked: a
-    WM_DELETE_WINDOW message (there is no window manager here to click)."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x11.XOpenDisplay(display.name.encode())
-    assert connection, "cannot open " + display.name
-    event = XEvent()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = window
-    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    assert x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(connection)
-    x11.XCloseDisplay(connection)
 
 
 def window_properties(display, window):
@@ -86,7 +52,7 @@ class MainWindowFrame(E2ETestCase):
                     self.assertEqual(functions & self.FUNCTIONS, self.FUNCTIONS, motif)
                 if flags & 2 and not decorations & 1:
                     self.assertEqual(decorations & self.DECORATIONS, self.DECORATIONS, motif)
-            press_close_box(display, window)
+            send_close_request(display.name, window)
             self.assertEqual(program.wait_exit(10), 0)
             self.assertFalse(display.find_windows("^Pixmora$"))
 

@@ -6,13 +6,11 @@ Each bitmap of the folder is one plain colour, so a screenshot tells which
 file every slot shows.
 """
 
-import ctypes
-import ctypes.util
 import os
 import time
 import unittest
 
-from harness import Display, E2ETestCase, Program, close_to, wait_for, write_bmp24
+from harness import Display, E2ETestCase, Program, close_to, send_close_request, wait_for, write_bmp24
 
 COLOURS = [(220, 30, 30), (30, 200, 60), (40, 60, 220), (240, 220, 20), (200, 40, 200), (20, 200, 210),
            (250, 140, 20), (120, 40, 10), (10, 90, 40), (130, 70, 220), (0, 0, 0), (255, 160, 200)]
@@ -45,44 +43,6 @@ def colour_index(rgb):
         if close_to(rgb, c, 24):
             return k
     return None
-
-
-def send_close_request(display_name, window):
-    """What a window manager sends when the close box is pressed: a
-    WM_DELETE_WINDOW message. There is no window manager here to send it."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class XEvent(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    dpy = x11.XOpenDisplay(display_name.encode())
-    if not dpy:
-        raise AssertionError("cannot open " + display_name)
-    try:
-        event = XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event)):
-            raise AssertionError("XSendEvent failed")
-        x11.XFlush(dpy)
-    finally:
-        x11.XCloseDisplay(dpy)
 
 
 class Preview(E2ETestCase):
