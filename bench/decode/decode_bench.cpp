@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
@@ -140,14 +142,35 @@ void QtReader(benchmark::State& state, const Case& c) {
   state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), [&] { QImageReader(path, "bmp").read(); });
 }
 
+// Qt keeps 1- and 8-bit pictures as indexed images, a quarter of the
+// memory or less, and expands them only when painted; this is the same read
+// followed by the conversion to the format ours gives.
+void QtReaderRgb32(benchmark::State& state, const Case& c) {
+  const QString path = QString::fromStdString(PathOf(c));
+  QImageReader::setAllocationLimit(0);
+  auto load = [&] { return QImageReader(path, "bmp").read().convertToFormat(QImage::Format_RGB32); };
+  for (auto _ : state) {
+    QImage image = load();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), load);
+}
+
 void Stb(benchmark::State& state, const Case& c) {
   const std::string& path = PathOf(c);
+  bool read = true;
   auto load = [&] {
     int w, h, n;
     stbi_uc* p = stbi_load(path.c_str(), &w, &h, &n, 4);
+    read = p != nullptr;
     benchmark::DoNotOptimize(p);
     stbi_image_free(p);
   };
+  load();
+  if (!read) {
+    state.SkipWithError("stb_image cannot read this encoding");
+    return;
+  }
   for (auto _ : state) load();
   state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), load);
 }
@@ -169,8 +192,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   for (const Case& c : kCases) {
-    for (auto [who, fn] : {std::pair{"ours", &Ours}, std::pair{"qt", &QtReader}, std::pair{"stb", &Stb},
-                           std::pair{"memcpy", &MemcpyFloor}})
+    std::vector<std::pair<const char*, void (*)(benchmark::State&, const Case&)>> contenders{
+        {"ours", &Ours}, {"qt", &QtReader}, {"stb", &Stb}, {"memcpy", &MemcpyFloor}};
+    if (c.bpp <= 8) contenders.insert(contenders.begin() + 2, {"qt_rgb32", &QtReaderRgb32});
+    for (auto [who, fn] : contenders)
       benchmark::RegisterBenchmark((std::string(c.name) + "/" + who).c_str(), fn, c)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
