@@ -1,4 +1,4 @@
-// bench_preview [RUNS]: a page change of the preview window (Command1_Click
+// bench_preview [RUNS [large|small]]: a page change of the preview window (Command1_Click
 // and the repaint of the ten slots) over ten 24-bit 8000x3000 bitmaps and
 // over ten 640x480 ones, against ten QImageReader reads of the same files
 // one after another (allocation limit lifted) and ten LoadPicture calls one
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "platform/thumbnail_loader.h"
 #include "platform/testing.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   pixmora_test::UsePrivateFolders(home.path());
   QApplication app(argc, argv);
   const int runsOverride = argc > 1 ? std::atoi(argv[1]) : 0;
+  const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
   QImageReader::setAllocationLimit(0);
   pixmora_test::ScriptedModal modal;
 
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency());
 
   for (const Case c : {Case{8000, 3000, 11}, Case{640, 480, 31}}) {
+    if ((only == "large" && c.width < 8000) || (only == "small" && c.width >= 8000)) continue;
     const int runs = runsOverride > 0 ? runsOverride : c.runs;
     // Twenty files: each page change shows ten of them, forward and back.
     const QString folder = home.filePath(QString("pictures_%1x%2").arg(c.width).arg(c.height));
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
     preview->repaint();
     const long peakKb = StatusKb("VmHWM:"), heldKb = StatusKb("VmRSS:");
 
-    std::vector<double> change, changePaint, qtReads, loads;
+    std::vector<double> change, changePaint, qtReads, loads, loader, loaderSequential;
     for (int i = 0; i < runs; ++i) {
       const std::vector<std::string>& shown = pages[pixmora::PageStart == 0 ? 1 : 0];
       auto t0 = Clock::now();
@@ -133,6 +136,18 @@ int main(int argc, char** argv) {
       auto t3 = Clock::now();
       for (const std::string& path : shown) forms::LoadPicture(path);
       auto t4 = Clock::now();
+      {
+        forms::ThumbnailLoader thumbnails(shown);
+        for (const std::string& path : shown) thumbnails.LoadThumbnail(path);
+      }
+      auto t5 = Clock::now();
+      {
+        forms::ThumbnailLoader oneByOne({});  // given no paths, it reads each when asked
+        for (const std::string& path : shown) oneByOne.LoadThumbnail(path);
+      }
+      auto t6 = Clock::now();
+      loader.push_back(Ms(t5 - t4));
+      loaderSequential.push_back(Ms(t6 - t5));
       change.push_back(Ms(t1 - t0));
       changePaint.push_back(Ms(t2 - t0));
       qtReads.push_back(Ms(t3 - t2));
@@ -140,9 +155,9 @@ int main(int argc, char** argv) {
     }
     const double p = Median(changePaint), q = Median(qtReads), l = Median(loads);
     std::printf(
-        "ten %dx%d, runs %d: page change %.1f ms, with repaint %.1f ms | ten QImageReader reads %.1f ms (%.1fx) | "
-        "ten LoadPicture %.1f ms (%.1fx)\n",
-        c.width, c.height, runs, Median(change), p, q, q / p, l, l / p);
+        "ten %dx%d, runs %d: page change %.1f ms, with repaint %.1f ms (loader alone %.1f ms, one file after another %.1f ms) | "
+        "ten QImageReader reads %.1f ms (%.1fx) | ten LoadPicture %.1f ms (%.1fx)\n",
+        c.width, c.height, runs, Median(change), p, Median(loader), Median(loaderSequential), q, q / p, l, l / p);
     std::printf("  memory: main window alone %.1f MB, peak with the preview %.1f MB (+%.1f MB), held after %.1f MB\n",
                 mainWindowKb / 1024.0, peakKb / 1024.0, (peakKb - mainWindowKb) / 1024.0, heldKb / 1024.0);
     std::fflush(stdout);

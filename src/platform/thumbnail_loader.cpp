@@ -8,18 +8,22 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "errors.h"
 #include "picture_data.h"
+#include "thumbnail_bitmap.h"
 
 namespace forms {
 namespace {
 
-// Full-size pixels in memory at once while a page is read. A picture larger
-// than this is read alone, so any picture can be read; small ones are read
-// side by side. Large bitmaps are decoded on several threads each already,
-// so reading two at once buys little and doubles what a page change takes.
+// Full-size pixels in memory at once while a page is read, for the pictures
+// that must be decoded in full before they are reduced (compressed bitmaps,
+// colour profiles, other formats). A picture larger than this is read
+// alone, so any picture can be read; small ones are read side by side.
+// Large bitmaps are decoded on several threads each already, so reading two
+// at once buys little and doubles the memory a page change takes.
 constexpr std::size_t kFullSizeBudget = std::size_t{128} << 20;
 
 struct Reduction {
@@ -50,6 +54,16 @@ Picture Reduced(Picture full, const Reduction& to) {
   auto data = std::make_shared<PictureData>();
   data->image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (data->image.format() != image.format()) data->image.convertTo(image.format());
+  return Picture(std::move(data));
+}
+
+// The reduced copy read straight from the file, without the full-size
+// picture; empty when the file must be read in full.
+Picture ReadDirectly(const std::string& path, const Reduction& to) {
+  std::optional<QImage> reduced = ReadBitmapReduced(path, to.maxWidth, to.maxHeight);
+  if (!reduced) return {};
+  auto data = std::make_shared<PictureData>();
+  data->image = std::move(*reduced);
   return Picture(std::move(data));
 }
 
@@ -89,18 +103,12 @@ struct ThumbnailLoader::Work {
       Slot& slot = entries[next++];
       const std::string path = slot.path;
       lock.unlock();
-      const std::size_t bytes = FullSizeOf(path);
-      lock.lock();
-      changed.wait(lock, [&] { return abandoned || reading == 0 || fullSizeBytes + bytes <= kFullSizeBudget; });
-      if (abandoned) break;
-      ++reading;
-      fullSizeBytes += bytes;
-      lock.unlock();
       Picture picture;
       int error = 0;
       std::string description;
       try {
-        picture = Reduced(LoadPicture(path), reduction);
+        picture = ReadDirectly(path, reduction);
+        if (picture.IsEmpty()) picture = ReadInFull(path);
       } catch (const Error& e) {
         error = e.Number();
         description = e.Description();
@@ -112,14 +120,37 @@ struct ThumbnailLoader::Work {
         description = e.what();
       }
       lock.lock();
-      --reading;
-      fullSizeBytes -= bytes;
       slot.picture = std::move(picture);
       slot.error = error;
       slot.description = std::move(description);
       slot.done = true;
       changed.notify_all();
     }
+  }
+
+  // LoadPicture's full-size picture, reduced: for what cannot be read
+  // straight into the reduced copy. Waits until the full-size pixels fit
+  // into the budget beside those being read on other threads.
+  Picture ReadInFull(const std::string& path) {
+    const std::size_t bytes = FullSizeOf(path);
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return abandoned || reading == 0 || fullSizeBytes + bytes <= kFullSizeBudget; });
+      if (abandoned) return {};
+      ++reading;
+      fullSizeBytes += bytes;
+    }
+    struct Done {
+      Work& work;
+      std::size_t bytes;
+      ~Done() {
+        std::lock_guard lock(work.mutex);
+        --work.reading;
+        work.fullSizeBytes -= bytes;
+        work.changed.notify_all();
+      }
+    } done{*this, bytes};
+    return Reduced(LoadPicture(path), reduction);
   }
 };
 
@@ -147,7 +178,8 @@ Picture ThumbnailLoader::LoadThumbnail(const std::string& path) {
                                  [&](const Work::Slot& s) { return s.path == path && !s.claimed; });
   if (slot == work_->entries.end()) {
     lock.unlock();
-    return Reduced(LoadPicture(path), work_->reduction);
+    Picture picture = ReadDirectly(path, work_->reduction);
+    return picture.IsEmpty() ? Reduced(LoadPicture(path), work_->reduction) : picture;
   }
   slot->claimed = true;
   work_->changed.wait(lock, [&] { return slot->done; });

@@ -1,9 +1,12 @@
 // The pictures of a page of thumbnails, read together.
 //
-// Each picture is read with `LoadPicture`, on worker threads, and kept
-// reduced to the largest size a thumbnail can be drawn at on this screen (a
-// fifth of the screen's width by half its height), so a page of large
-// pictures does not hold their full-size pixels. Nothing is kept between
+// Each picture is read on worker threads and kept reduced, by area
+// averaging, to the largest size a thumbnail can be drawn at on this screen
+// (a fifth of the screen's width by half its height), so a page of large
+// pictures does not hold their full-size pixels. Uncompressed bitmaps are
+// read straight into the reduced copy; anything else is read with
+// `LoadPicture` and then reduced. Either way a file gives the picture or
+// the error that `LoadPicture` gives for it. Nothing is kept between
 // loaders: every page reads its files again.
 #pragma once
 

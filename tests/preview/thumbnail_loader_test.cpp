@@ -3,13 +3,17 @@
 // show on this screen.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "loading/form1_fixture.h"
+#include "platform/picture.h"
 #include "platform/picture_data.h"
 #include "platform/thumbnail_loader.h"
 
@@ -115,6 +119,68 @@ TEST_F(ThumbnailLoaderTest, ReducesLargePicturesByAveragingToTheLargestSlot) {
   EXPECT_EQ(kept.pixel(0, 0), 0xff000000u);
   EXPECT_EQ(kept.pixel(1, 0), 0xffffffffu);
 }
+
+// Large bitmaps are read straight into the reduced copy, a band of rows at
+// a time; what comes out is what averaging the whole picture gives, for
+// either row order, palette pictures and files cut short.
+struct DirectRow {
+  const char* name;
+  QImage::Format format;  // as written: 24-bit or 8-bit with a palette
+  bool topDown;
+  bool cutShort;
+};
+
+class DirectReductionTest : public ThumbnailLoaderTest, public ::testing::WithParamInterface<DirectRow> {};
+
+TEST_P(DirectReductionTest, GivesWhatAveragingTheWholePictureGives) {
+  const DirectRow row = GetParam();
+  constexpr int kWidth = 2400, kHeight = 1500;  // 14 MB in full
+  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture.setPixel(x, y, qRgb(x * 255 / kWidth, (x / 3 + y / 2) % 2 * 255, y * 255 / kHeight));
+  if (row.format == QImage::Format_Indexed8) picture = picture.convertToFormat(QImage::Format_Indexed8);
+  const QString file = dir.filePath("large.bmp");
+  ASSERT_TRUE(picture.save(file, "BMP"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  if (row.topDown) {
+    // The same rows read as stored top to bottom: the picture upside down.
+    const qint32 negative = -kHeight;
+    bytes.replace(22, 4, reinterpret_cast<const char*>(&negative), 4);
+  }
+  if (row.cutShort) bytes.truncate(bytes.size() * 2 / 3);
+  f.resize(0);
+  f.write(bytes);
+  f.close();
+
+  const QImage full = forms::LoadPicture(file.toStdString()).data()->image;
+  forms::ThumbnailLoader loader({file.toStdString()});
+  const QImage reduced = loader.LoadThumbnail(file.toStdString()).data()->image;
+  const QSize size(std::min(kWidth, forms::ThumbnailMaxWidth()), std::min(kHeight, forms::ThumbnailMaxHeight()));
+  ASSERT_EQ(reduced.size(), size);
+  EXPECT_EQ(reduced.hasAlphaChannel(), row.cutShort) << "missing rows are transparent";
+  const QImage reference = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage got = reduced.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int worst = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb a = got.pixel(x, y), b = reference.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  EXPECT_LE(worst, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, DirectReductionTest,
+                         ::testing::Values(DirectRow{"BottomUp24", QImage::Format_RGB32, false, false},
+                                           DirectRow{"TopDown24", QImage::Format_RGB32, true, false},
+                                           DirectRow{"Palette8", QImage::Format_Indexed8, false, false},
+                                           DirectRow{"CutShort24", QImage::Format_RGB32, false, true},
+                                           DirectRow{"CutShortTopDown24", QImage::Format_RGB32, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A loader that goes before its files were asked for (a page change cut
 // short by an error) stops its reading and leaves nothing behind.

@@ -1,0 +1,22 @@
+// A bitmap read straight into a reduced copy: rows are decoded a band at a
+// time and area-averaged into the smaller picture as they come, so the
+// full-size picture never exists in memory.
+#pragma once
+
+#include <QImage>
+
+#include <optional>
+#include <string>
+
+namespace forms {
+
+// The picture of the bitmap at `path` reduced to at most `maxWidth` x
+// `maxHeight` by area averaging, each side on its own (a side that fits is
+// kept). Raises what `LoadPicture` raises for a file that cannot be opened.
+// Gives nothing when the file is not one this path reads (no bitmap, a
+// damaged or compressed one, one with a colour profile, one under 8 MB in
+// full, which is quicker to decode whole, or one that needs no reduction):
+// `LoadPicture` then reads it, and says what is wrong with it.
+std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight);
+
+}  // namespace forms
