@@ -15,18 +15,14 @@
 
 #include <dirent.h>
 
+#include "bench_timing.h"
 #include "platform/file_list_box.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using preview_bench::Clock;
+using preview_bench::Median;
+using preview_bench::Ms;
 
 long CountWithReaddir(const QString& folder) {
   DIR* d = opendir(QFile::encodeName(folder).constData());

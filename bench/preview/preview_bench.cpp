@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/picture.h"
 #include "platform/thumbnail_loader.h"
 #include "platform/testing.h"
@@ -34,14 +35,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using preview_bench::Clock;
+using preview_bench::Median;
+using preview_bench::Ms;
 
 // A 24-bit bitmap unlike its siblings: gradients, a diagonal pattern and a
 // seed of its own, so that no two files of a page share pages in memory.
