@@ -10,6 +10,7 @@ say that it could not print, and the program must go on.
 
 import glob
 import grp
+import pwd
 import os
 import shutil
 import subprocess
@@ -114,11 +115,20 @@ class PrintServer:
         if self.pdf_conf and os.path.exists(self.pdf_conf):
             os.remove(self.pdf_conf)
 
-    def pdfs(self):
-        return set(glob.glob(os.path.join(self.out, "*.pdf")))
+    def jobs(self, which):
+        """The ids of the jobs that are "completed" or "not-completed"."""
+        lines = self.run("lpstat", "-W", which, "-o").stdout.split()
+        return {int(word.rsplit("-", 1)[1]) for word in lines if self.queue and word.startswith(self.queue + "-")}
 
-    def jobs_unfinished(self):
-        return self.run("lpstat", "-W", "not-completed", "-o").stdout.strip()
+    def pdf_of_job(self, job):
+        """cups-pdf names the file after the job. Where it may not read its
+        settings from /etc/cups (AppArmor confines it to its own files) it
+        writes into its built-in folder instead of ours."""
+        for folder in (self.out, os.path.join("/var/spool/cups-pdf", pwd.getpwuid(os.getuid()).pw_name)):
+            found = glob.glob(os.path.join(folder, "*-job_%d.pdf" % job))
+            if found:
+                return found[0]
+        return None
 
     def log(self):
         try:
@@ -192,14 +202,14 @@ class PrintTestCase(E2ETestCase):
             program = self.start(display, server)
             window = program.main_window()
             self.client_area(display, window)
-            pdfs = server.pdfs()
+            jobs = server.jobs("all")
             question = self.answer_print_question(display, window, program)
             message = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w not in (window, question)],
                                timeout=10, what="the could-not-print message")[0]
             display.key(message, "Return")
             wait_for(lambda: display.find_windows("^Pixmora$") == [window], what="the message to close")
             self.assertEqual(server.run("lpstat", "-o").stdout.strip(), "", "no job is waiting")
-            self.assertEqual(server.pdfs(), pdfs)
+            self.assertEqual(server.jobs("all"), jobs, "no job was taken")
             display.key(window, "alt+f", "x")
             self.assertEqual(program.wait_exit(10), 0)
 
@@ -232,19 +242,21 @@ class PrintOnAPdfPrinter(PrintTestCase):
                 display.xdotool("windowsize", "--sync", window, *window_size)
                 wait_for(lambda: display.geometry(window)[2:] == window_size, what="the new window size")
             shot, client = self.client_area(display, window)
-            before = self.server.pdfs()
+            before = self.server.jobs("all")
             self.answer_print_question(display, window, program)
             try:
-                new = wait_for(lambda: not self.server.jobs_unfinished() and self.server.pdfs() - before,
-                               timeout=60, what="the PDF of the job")
+                job = wait_for(lambda: self.server.jobs("completed") - before, timeout=60, what="the job done")
+                self.assertEqual(len(job), 1, job)
+                pdf = wait_for(lambda: self.server.pdf_of_job(min(job)), timeout=10, what="the job's PDF")
             except AssertionError as e:
                 self.fail("%s; print server log:\n%s" % (e, self.server.log()))
-            self.assertEqual(len(new), 1, new)
+            if not pdf.startswith(self.server.out):
+                self.addCleanup(os.remove, pdf)
             # Printing changed nothing on the screen and left no message behind.
             self.assertEqual(display.find_windows("^Pixmora$"), [window])
             display.key(window, "alt+f", "x")
             self.assertEqual(program.wait_exit(10), 0)
-            return shot, client, render_page(new.pop())
+            return shot, client, render_page(pdf)
 
     def assert_page_shows_the_client_area(self, shot, client, page):
         """The client area lands at its on-screen size near the top left of the
