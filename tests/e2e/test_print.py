@@ -4,14 +4,15 @@ The test starts its own cupsd (configuration, spool, logs and socket in one
 private folder) and points the program at it with CUPS_SERVER, so the
 machine's print system is neither used nor changed. With a cups-pdf queue as
 the default printer, a print that is answered Yes must give a PDF that shows
-the window's client area as the screen shows it; with no queue at all it must
-say that it could not print, and the program must go on.
+the window's client area as the screen shows it, shrunk to the page when it
+is wider; with no queue at all, or a queue that refuses the job, it must say
+that it could not print, and the program must go on.
 """
 
 import glob
 import grp
-import pwd
 import os
+import pwd
 import shutil
 import subprocess
 import tempfile
@@ -195,9 +196,9 @@ class PrintTestCase(E2ETestCase):
         return question
 
     def assert_could_not_print(self, server):
-        """Print, Yes: a message of ours comes at once, closing it gives the
-        window back, and nothing was printed. The box's text, icon and buttons
-        are checked offscreen."""
+        """Print, Yes: a message with the critical icon comes at once, closing
+        it gives the window back, and nothing was printed. The box's text,
+        title and buttons are checked offscreen."""
         with Display(1000, 700) as display:
             program = self.start(display, server)
             window = program.main_window()
@@ -206,6 +207,12 @@ class PrintTestCase(E2ETestCase):
             question = self.answer_print_question(display, window, program)
             message = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w not in (window, question)],
                                timeout=10, what="the could-not-print message")[0]
+            mx, my, mw, mh = display.geometry(message)
+            # The critical icon: a red disc, where the question had a blue one.
+            red = wait_for(lambda: [p for p in display.screenshot().region(mx, my, mw, mh)
+                                    if p[0] > 180 and p[1] < 90 and p[2] < 90],
+                           what="the message's critical icon")
+            self.assertGreater(len(red), 50)
             display.key(message, "Return")
             wait_for(lambda: display.find_windows("^Pixmora$") == [window], what="the message to close")
             self.assertEqual(server.run("lpstat", "-o").stdout.strip(), "", "no job is waiting")
