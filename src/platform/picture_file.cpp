@@ -30,9 +30,6 @@ namespace {
   }
 }
 
-// Below this a file is read rather than mapped.
-constexpr std::size_t kReadBelow = 2u << 20;
-
 struct FileDescriptor {
   int fd;
   ~FileDescriptor() {
@@ -52,11 +49,7 @@ MappedPictureFile::MappedPictureFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) Raise(kErrPathFileAccess);
   size_ = static_cast<std::size_t>(st.st_size);
   if (size_ == 0) return;
-  if (size_ < kReadBelow) {
-    Read(file.fd, path);
-    return;
-  }
-  // Middling files are mapped in one go; large ones page in as the decoder
+  // Small files are mapped in one go; large ones page in as the decoder
   // walks them, and are dropped behind it.
   constexpr std::size_t kPopulateBelow = 8u << 20;
   const int populate = size_ < kPopulateBelow ? MAP_POPULATE : 0;
@@ -66,26 +59,12 @@ MappedPictureFile::MappedPictureFile(const std::string& path) {
   data_ = static_cast<const std::uint8_t*>(p);
 }
 
-void MappedPictureFile::Read(int fd, const std::string& path) {
-  read_.reset(new std::uint8_t[size_]);
-  std::size_t have = 0;
-  while (have < size_) {
-    const ssize_t n = ::pread(fd, read_.get() + have, size_ - have, static_cast<off_t>(have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseForErrno(errno, path);
-    if (n == 0) break;  // the file shrank since we looked: what is there is the file
-    have += static_cast<std::size_t>(n);
-  }
-  size_ = have;
-  data_ = read_.get();
-}
-
 MappedPictureFile::~MappedPictureFile() {
-  if (data_ && !read_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
 void MappedPictureFile::Release(std::size_t offset, std::size_t size) const noexcept {
-  if (!data_ || read_ || offset >= size_) return;
+  if (!data_ || offset >= size_) return;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t first = (offset + page - 1) / page * page;
   const std::size_t last = std::min(offset + size, size_) / page * page;
