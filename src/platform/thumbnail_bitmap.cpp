@@ -13,8 +13,12 @@ namespace forms {
 namespace {
 
 // Decoded rows held at once: enough to keep the decoder's loop long, small
-// enough to stay in the cache.
+// enough to stay in the cache. Every band pays the decoder's set-up for a
+// picture (for 16-bit pixels a table of every value), so a band is
+// kBandRows rows at least, unless that would pass kMaxBandBytes.
 constexpr std::size_t kBandBytes = std::size_t{256} << 10;
+constexpr std::size_t kBandRows = 64;
+constexpr std::size_t kMaxBandBytes = std::size_t{4} << 20;
 
 // Below this full size a picture is decoded in full and then reduced, which
 // is quicker there: the full picture is small, and the general scaler is
@@ -169,7 +173,9 @@ std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, i
   // Stored rows are independent: decode a band of them at a time through a
   // layout that describes just that band, stored top to bottom, and take
   // the band's rows in picture order.
-  const int bandRows = static_cast<int>(std::clamp<std::size_t>(kBandBytes / (std::size_t{4} * width), 1, height));
+  const std::size_t decodedRow = std::size_t{4} * width;
+  const std::size_t rowsPerBand = std::max(kBandBytes / decodedRow, std::min(kBandRows, kMaxBandBytes / decodedRow));
+  const int bandRows = static_cast<int>(std::clamp<std::size_t>(rowsPerBand, 1, height));
   std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * width);
   bool opaque = true;
   for (int top = 0; top < height; top += bandRows) {
