@@ -127,18 +127,18 @@ std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, i
   if (outWidth == width && outHeight == height) return std::nullopt;
 
   const std::vector<Span> across = Spans(width, outWidth), down = Spans(height, outHeight);
-  // Which output rows each picture row adds to, and with what share.
+  // The output rows picture row y adds to, with the share of it each takes:
+  // the row whose span it starts in, and the next one when it straddles
+  // their boundary.
   struct RowShare {
     int row;
     std::uint32_t share;
   };
-  std::vector<std::array<RowShare, 2>> rowShares(height, {RowShare{-1, 0}, RowShare{-1, 0}});
-  for (int j = 0; j < outHeight; ++j) {
-    const Span& s = down[j];
-    for (int y = s.fullFrom; y < s.fullTo; ++y) rowShares[y][0] = {j, kWhole};
-    if (s.before >= 0) rowShares[s.before][1] = {j, s.beforeShare};
-    if (s.after >= 0) rowShares[s.after][0] = {j, s.afterShare};
-  }
+  auto rowSharesOf = [&](int y) -> std::array<RowShare, 2> {
+    const int j = static_cast<int>(std::uint64_t{static_cast<std::uint32_t>(y)} * outHeight / height);
+    if (down[j].after != y) return {RowShare{j, kWhole}, RowShare{-1, 0}};
+    return {RowShare{j, down[j].afterShare}, RowShare{j + 1, down[j + 1].beforeShare}};
+  };
 
   QImage image(outWidth, outHeight, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return std::nullopt;
@@ -194,7 +194,7 @@ std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, i
       const int y = top + i;
       const int stored = layout.top_down ? i : rows - 1 - i;
       GatherRow(band.data() + static_cast<std::size_t>(stored) * width, across, gathered.data());
-      for (const RowShare& share : rowShares[y]) {
+      for (const RowShare& share : rowSharesOf(y)) {
         if (share.row < 0) continue;
         while (share.row > currentRow + 1) finishRow();
         std::uint64_t* target = share.row == currentRow ? current.data() : following.data();

@@ -182,6 +182,34 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, DirectReductionTest,
                                            DirectRow{"CutShortTopDown24", QImage::Format_RGB32, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A small file that declares a huge picture: what LoadPicture would refuse
+// is refused the same way, and what it would read, pixels missing and
+// transparent, comes out reduced, transparent too.
+TEST_F(ThumbnailLoaderTest, HugePicturesDeclaredByTinyFilesGiveWhatLoadPictureGives) {
+  auto declare = [&](const QString& name, qint32 width, qint32 height) {
+    WriteBmp24(dir.filePath(name), 1, 1);
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray header = f.read(54);
+    header.replace(18, 4, reinterpret_cast<const char*>(&width), 4);
+    header.replace(22, 4, reinterpret_cast<const char*>(&height), 4);
+    f.resize(0);
+    f.write(header);
+    f.write(QByteArray(300, '\xff'));  // the first hundred pixels of the bottom row
+    return Path(name);
+  };
+  const std::string tooLarge = declare("too-large.bmp", 30000, 30000);  // 3.6 GB in full
+  const std::string empty = declare("empty.bmp", 8000, 8000);           // 256 MB in full, 100 pixels stored
+  forms::ThumbnailLoader loader({tooLarge, empty});
+  EXPECT_EQ(Ask(loader, tooLarge).error, forms::kErrOutOfMemory);
+  const QImage reduced = loader.LoadThumbnail(empty).data()->image;
+  EXPECT_EQ(reduced.size(), QSize(forms::ThumbnailMaxWidth(), forms::ThumbnailMaxHeight()));
+  EXPECT_TRUE(reduced.hasAlphaChannel());
+  EXPECT_EQ(reduced.pixel(0, 0), 0u);
+  EXPECT_EQ(reduced.pixel(reduced.width() - 1, reduced.height() - 1), 0u);
+  EXPECT_NO_THROW(forms::LoadPicture(empty));
+}
+
 // A loader that goes before its files were asked for (a page change cut
 // short by an error) stops its reading and leaves nothing behind.
 TEST_F(ThumbnailLoaderTest, ALoaderDroppedUnaskedStopsItsReading) {
