@@ -89,21 +89,35 @@ void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
   sums[3] += share * (pixel >> 24);
 }
 
+// The channel sums of pixels [from, to), two channels to a 32-bit word in
+// 16-bit lanes (blue and red, green and alpha), emptied into the totals
+// before a lane can overflow.
+void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t* out) {
+  constexpr int kLaneRoom = 257;  // 257 x 255 = 65535
+  std::uint64_t b = 0, g = 0, r = 0, a = 0;
+  while (from < to) {
+    const int end = std::min(to, from + kLaneRoom);
+    std::uint32_t blueRed = 0, greenAlpha = 0;
+    for (int x = from; x < end; ++x) {
+      blueRed += pixels[x] & 0x00ff00ffu;
+      greenAlpha += (pixels[x] >> 8) & 0x00ff00ffu;
+    }
+    b += blueRed & 0xffff;
+    r += blueRed >> 16;
+    g += greenAlpha & 0xffff;
+    a += greenAlpha >> 16;
+    from = end;
+  }
+  out[0] = b * kWhole;
+  out[1] = g * kWhole;
+  out[2] = r * kWhole;
+  out[3] = a * kWhole;
+}
+
 // A source row gathered across into `out` (4 sums per output pixel).
 void GatherRow(const std::uint32_t* pixels, const std::vector<Span>& across, std::uint64_t* out) {
   for (const Span& s : across) {
-    std::uint64_t b = 0, g = 0, r = 0, a = 0;
-    for (int x = s.fullFrom; x < s.fullTo; ++x) {
-      const std::uint32_t p = pixels[x];
-      b += p & 0xff;
-      g += (p >> 8) & 0xff;
-      r += (p >> 16) & 0xff;
-      a += p >> 24;
-    }
-    out[0] = b * kWhole;
-    out[1] = g * kWhole;
-    out[2] = r * kWhole;
-    out[3] = a * kWhole;
+    SumPixels(pixels, s.fullFrom, s.fullTo, out);
     if (s.before >= 0) AddShare(out, pixels[s.before], s.beforeShare);
     if (s.after >= 0) AddShare(out, pixels[s.after], s.afterShare);
     out += 4;
