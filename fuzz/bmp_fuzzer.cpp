@@ -3,7 +3,9 @@
 // sanitizers; decoded in bands on several threads, the picture must come
 // out the same.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bmp/bitmap_decoder.h"
@@ -25,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto decode = [&](unsigned threads, bool zeroed, std::vector<std::uint32_t>* pixels) {
     pixels->assign(L.output_bytes / 4, zeroed ? 0 : kMarker);
     bmp::DecodeOptions options;
+    if (zeroed) {
+      // Rows copied out a piece at a time, as from a large file.
+      options.read_source = [file](std::size_t offset, std::span<std::uint8_t> into) -> std::size_t {
+        if (offset > file.size()) std::abort();
+        const std::size_t n = std::min(into.size(), file.size() - offset);
+        std::memcpy(into.data(), file.data() + offset, n);
+        return n;
+      };
+    }
     options.threads = threads;
     options.bytes_per_band = 1;  // as many bands as threads, however small the picture
     options.target_is_zeroed = zeroed;
@@ -47,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (reported_opaque && !opaque) std::abort();
 
-  // Bands side by side, on a marked and on a zeroed target, paint exactly
-  // what one thread paints.
+  // Bands side by side, on a marked target reading the file in place and on
+  // a zeroed one copying it out, paint exactly what one thread paints.
   if (size % 2 == 1) {
     std::vector<std::uint32_t> banded;
     for (bool zeroed : {false, true}) {

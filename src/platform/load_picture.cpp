@@ -41,6 +41,8 @@ QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
   options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
   options.target_is_zeroed = buffer.zeroed();
   options.release_source = [&file](std::size_t offset, std::size_t size) { file.Release(offset, size); };
+  if (file.reads_in_pieces())
+    options.read_source = [&file](std::size_t offset, std::span<std::uint8_t> into) { return file.Read(offset, into); };
   const bmp::Outcome outcome =
       bmp::Decode(bytes, layout, {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
   if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "errors.h"
 
@@ -57,10 +58,23 @@ MappedPictureFile::MappedPictureFile(const std::string& path) {
   if (p == MAP_FAILED) RaiseForErrno(errno, path);
   ::madvise(p, size_, MADV_SEQUENTIAL);
   data_ = static_cast<const std::uint8_t*>(p);
+  if (!populate) std::swap(fd_, file.fd);
 }
 
 MappedPictureFile::~MappedPictureFile() {
   if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t MappedPictureFile::Read(std::size_t offset, std::span<std::uint8_t> into) const noexcept {
+  std::size_t have = 0;
+  while (fd_ >= 0 && have < into.size()) {
+    const ssize_t n = ::pread(fd_, into.data() + have, into.size() - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end of the file, or it cannot be read: what we have is the file
+    have += static_cast<std::size_t>(n);
+  }
+  return have;
 }
 
 void MappedPictureFile::Release(std::size_t offset, std::size_t size) const noexcept {

@@ -20,6 +20,15 @@ class MappedPictureFile {
 
   std::span<const std::uint8_t> bytes() const noexcept { return {data_, size_}; }
 
+  // Large files can also be read in pieces, which keeps the pieces out of
+  // the process's memory: the kernel maps a mapped file in pieces of up to
+  // 2 MB, which, held by each decoding thread, would add up beside the
+  // picture. Copies bytes from `offset` into `into`; gives how many it
+  // copied, fewer when the file ends (or has shrunk) there. Safe from any
+  // thread.
+  bool reads_in_pieces() const noexcept { return fd_ >= 0; }
+  std::size_t Read(std::size_t offset, std::span<std::uint8_t> into) const noexcept;
+
   // Lets the kernel drop the whole pages inside [offset, offset + size): they
   // will not be read again, and they would otherwise count against the
   // process beside the decoded picture. Safe from any thread.
@@ -28,6 +37,7 @@ class MappedPictureFile {
  private:
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
+  int fd_ = -1;  // kept open for large files
 };
 
 }  // namespace forms

@@ -165,6 +165,54 @@ TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
   }
 }
 
+// Copies [offset, offset + into.size()) of `file`, as much of it as lies
+// before `end`.
+std::size_t CopyOut(const std::vector<std::uint8_t>& file, std::size_t end, std::size_t offset,
+                    std::span<std::uint8_t> into) {
+  EXPECT_LE(offset, file.size());
+  if (offset >= end) return 0;
+  const std::size_t n = std::min(into.size(), end - offset);
+  std::memcpy(into.data(), file.data() + offset, n);
+  return n;
+}
+
+TEST(Decoder, RowsCopiedOutMatchRowsReadInPlace) {
+  // Every fixture, on one thread; the reader is used by uncompressed rows
+  // and must change nothing.
+  for (const FixtureCase& c : bmp_test::AllCases()) {
+    if (c.expect != Expect::kPicture) continue;
+    bmp::DecodeOptions options;
+    options.read_source = [&](std::size_t offset, std::span<std::uint8_t> into) {
+      return CopyOut(c.file, c.file.size(), offset, into);
+    };
+    const Decoded d = DecodeAll(c.file, options);
+    ASSERT_EQ(d.error, bmp::Error::kNone) << c.name;
+    EXPECT_EQ(d.pixels, c.pixels) << c.name;
+  }
+  // A picture split into bands, each copying several chunks, read whole and
+  // from a file that turns out shorter than it looked (it shrank after it
+  // was measured): that reads as the file cut there.
+  bmp_test::BitmapHeaders hd;
+  hd.width = 1500;
+  hd.height = 1400;
+  std::vector<std::uint8_t> pixels(bmp_test::RowBytes(1500, 24) * 1400);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4501);
+  const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, pixels);
+  for (std::size_t end : {whole.size(), whole.size() * 2 / 3 + 5}) {
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + end);
+    const Decoded expected = DecodeAll(cut);
+    bmp::DecodeOptions options;
+    options.threads = 3;
+    options.read_source = [&](std::size_t offset, std::span<std::uint8_t> into) {
+      return CopyOut(whole, end, offset, into);
+    };
+    options.release_source = [](std::size_t, std::size_t) { ADD_FAILURE() << "released a file it copies from"; };
+    const Decoded copied = DecodeAll(whole, options);
+    EXPECT_EQ(copied.pixels, expected.pixels) << end;
+    EXPECT_EQ(copied.opaque, expected.opaque) << end;
+  }
+}
+
 // A run-length stream that moves through the picture every way a stream
 // can: runs and literals that overrun their row, odd literals, end of line
 // anywhere, small deltas and deltas that skip hundreds of rows, and rows

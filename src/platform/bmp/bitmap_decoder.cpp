@@ -25,7 +25,12 @@ struct Rows {
   bool Band(int first, int last) const {
     const Layout& L = layout;
     const std::size_t row_data = (static_cast<std::size_t>(L.width) * L.bits_per_pixel + 7) / 8;
-    std::size_t released = std::min(L.pixel_offset + static_cast<std::size_t>(first) * L.row_bytes, file.size());
+    std::size_t data_end = file.size();  // a copying reader may find the file shorter
+    std::size_t released = std::min(L.pixel_offset + static_cast<std::size_t>(first) * L.row_bytes, data_end);
+    const std::size_t band_end = L.pixel_offset + static_cast<std::size_t>(last) * L.row_bytes;
+    // Rows copied out by options.read_source: the file's bytes [held_at, held_at + held).
+    std::vector<std::uint8_t> copied;
+    std::size_t held_at = 0, held = 0;
     bool opaque = true;
     for (int r = first; r < last; ++r) {
       const std::size_t out_row = L.top_down ? r : (L.height - 1 - r);
@@ -34,23 +39,40 @@ struct Rows {
       // ends in keeps the whole pixels it has.
       const std::size_t start = L.pixel_offset + static_cast<std::size_t>(r) * L.row_bytes;
       int count = 0;
-      if (start < file.size()) {
-        const std::size_t have = std::min(row_data, file.size() - start);
+      const std::uint8_t* src = nullptr;
+      if (start < data_end) {
+        std::size_t have = std::min(row_data, data_end - start);
+        if (!options.read_source) {
+          src = file.data() + start;
+        } else {
+          if (start < held_at || start + have > held_at + held) {
+            // Whole rows up to a chunk, never past the band or the file.
+            if (copied.empty()) copied.resize(std::max(detail::kReleaseChunk, L.row_bytes));
+            held_at = start;
+            const std::size_t want = std::min({copied.size(), band_end - start, data_end - start});
+            held = std::min(want, options.read_source(start, {copied.data(), want}));
+            if (held < want) data_end = start + held;
+            have = std::min(have, held);
+          }
+          src = copied.data() + (start - held_at);
+        }
         count = static_cast<int>(std::min<std::size_t>(L.width, have * 8 / L.bits_per_pixel));
       }
-      if (count > 0) opaque &= detail::ConvertRow(L, tables, file.data() + start, count, dst);
+      if (count > 0) opaque &= detail::ConvertRow(L, tables, src, count, dst);
       if (count < L.width) {
         if (!options.target_is_zeroed) std::fill(dst + count, dst + L.width, detail::kTransparent);
         opaque = false;
       }
-      const std::size_t consumed = std::min(start + L.row_bytes, file.size());
+      if (options.read_source) continue;
+      const std::size_t consumed = std::min(start + L.row_bytes, data_end);
       if (options.release_source && consumed - released >= detail::kReleaseChunk) {
         options.release_source(released, consumed - released);
         released = consumed;
       }
     }
-    const std::size_t band_end = std::min(L.pixel_offset + static_cast<std::size_t>(last) * L.row_bytes, file.size());
-    if (options.release_source && band_end > released) options.release_source(released, band_end - released);
+    const std::size_t read_end = std::min(band_end, data_end);
+    if (!options.read_source && options.release_source && read_end > released)
+      options.release_source(released, read_end - released);
     return opaque;
   }
 };

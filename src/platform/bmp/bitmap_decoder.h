@@ -107,6 +107,12 @@ struct DecodeOptions {
   // not be read again, so a mapped file can be dropped from memory as the
   // decode moves through it. May be empty.
   std::function<void(std::size_t offset, std::size_t size)> release_source;
+  // When set, uncompressed rows are copied out through this a piece at a
+  // time instead of read from the span in place, so a caller whose span is a
+  // mapping never faults the pixel data into the process. It copies the
+  // file's bytes from `offset` into `into` and says how many it copied; fewer
+  // than asked means the file ends there. Called from worker threads.
+  std::function<std::size_t(std::size_t offset, std::span<std::uint8_t> into)> read_source;
   // The target is already all zero (fresh anonymous memory), so pixels that
   // come out transparent need not be written: a small file declaring a large
   // picture then touches no more memory than it paints.
