@@ -137,14 +137,19 @@ TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
   munmap(base, total);
 }
 
-TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
-  // Large enough to be split: 1500 x 1400 24-bit, plus a cut-short copy.
+// 1500 x 1400 24-bit noise: large enough to be split into bands.
+std::vector<std::uint8_t> SplitSizedPicture() {
   bmp_test::BitmapHeaders hd;
   hd.width = 1500;
   hd.height = 1400;
   std::vector<std::uint8_t> pixels(bmp_test::RowBytes(1500, 24) * 1400);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4501);
-  const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, pixels);
+  return bmp_test::AssembleBitmap(hd, pixels);
+}
+
+TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
+  // The split-sized picture and a cut-short copy.
+  const std::vector<std::uint8_t> whole = SplitSizedPicture();
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
   for (const auto* file : {&whole, &cut}) {
     const Decoded one = DecodeAll(*file);
@@ -192,12 +197,7 @@ TEST(Decoder, RowsCopiedOutMatchRowsReadInPlace) {
   // A picture split into bands, each copying several chunks, read whole and
   // from a file that turns out shorter than it looked (it shrank after it
   // was measured): that reads as the file cut there.
-  bmp_test::BitmapHeaders hd;
-  hd.width = 1500;
-  hd.height = 1400;
-  std::vector<std::uint8_t> pixels(bmp_test::RowBytes(1500, 24) * 1400);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4501);
-  const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, pixels);
+  const std::vector<std::uint8_t> whole = SplitSizedPicture();
   for (std::size_t end : {whole.size(), whole.size() * 2 / 3 + 5}) {
     const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + end);
     const Decoded expected = DecodeAll(cut);
