@@ -126,12 +126,15 @@ void GatherRow(const std::uint32_t* pixels, const std::vector<Span>& across, std
 
 }  // namespace
 
-std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight) {
+std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight,
+                                        std::optional<std::size_t>* fullBytes) {
+  *fullBytes = std::nullopt;
   const MappedPictureFile file(path);
   const std::span<const std::uint8_t> bytes = file.bytes();
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
   const bmp::Inspection inspection = bmp::Inspect(bytes, PictureMemoryLimit());
   const bmp::Layout& layout = inspection.layout;
+  *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
   if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0 ||
       layout.output_bytes < kDirectFrom)
     return std::nullopt;

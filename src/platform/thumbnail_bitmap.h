@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,11 @@ namespace forms {
 // Gives nothing when the file is not one this path reads (no bitmap, a
 // damaged or compressed one, one with a colour profile, one under 8 MB in
 // full, which is quicker to decode whole, or one that needs no reduction):
-// `LoadPicture` then reads it, and says what is wrong with it.
-std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight);
+// `LoadPicture` then reads it, and says what is wrong with it. `fullBytes`
+// tells what that would take in full as the headers say: 0 for a bitmap
+// `LoadPicture` refuses before it takes any memory, nothing when the file
+// is no bitmap.
+std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight,
+                                        std::optional<std::size_t>* fullBytes);
 
 }  // namespace forms

@@ -1,7 +1,6 @@
 #include "thumbnail_loader.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -58,21 +57,17 @@ Picture Reduced(Picture full, const Reduction& to) {
 }
 
 // The reduced copy read straight from the file, without the full-size
-// picture; empty when the file must be read in full.
-Picture ReadDirectly(const std::string& path, const Reduction& to) {
-  std::optional<QImage> reduced = ReadBitmapReduced(path, to.maxWidth, to.maxHeight);
+// picture; empty when the file must be read in full, and then `fullBytes`
+// says what that takes (as much as the whole budget when its header does
+// not tell).
+Picture ReadDirectly(const std::string& path, const Reduction& to, std::size_t* fullBytes) {
+  std::optional<std::size_t> declared;
+  std::optional<QImage> reduced = ReadBitmapReduced(path, to.maxWidth, to.maxHeight, &declared);
+  *fullBytes = declared.value_or(kFullSizeBudget);
   if (!reduced) return {};
   auto data = std::make_shared<PictureData>();
   data->image = std::move(*reduced);
   return Picture(std::move(data));
-}
-
-// What a picture takes in full while it is decoded, from its header; as much
-// as the whole budget when the header cannot tell.
-std::size_t FullSizeOf(const std::string& path) {
-  const QSize size = QImageReader(QString::fromStdString(path)).size();
-  if (!size.isValid() || size.isEmpty()) return kFullSizeBudget;
-  return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
 }
 
 }  // namespace
@@ -107,8 +102,9 @@ struct ThumbnailLoader::Work {
       int error = 0;
       std::string description;
       try {
-        picture = ReadDirectly(path, reduction);
-        if (picture.IsEmpty()) picture = ReadInFull(path);
+        std::size_t fullBytes = 0;
+        picture = ReadDirectly(path, reduction, &fullBytes);
+        if (picture.IsEmpty()) picture = ReadInFull(path, fullBytes);
       } catch (const Error& e) {
         error = e.Number();
         description = e.Description();
@@ -131,8 +127,7 @@ struct ThumbnailLoader::Work {
   // LoadPicture's full-size picture, reduced: for what cannot be read
   // straight into the reduced copy. Waits until the full-size pixels fit
   // into the budget beside those being read on other threads.
-  Picture ReadInFull(const std::string& path) {
-    const std::size_t bytes = FullSizeOf(path);
+  Picture ReadInFull(const std::string& path, std::size_t bytes) {
     {
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return abandoned || reading == 0 || fullSizeBytes + bytes <= kFullSizeBudget; });
@@ -178,7 +173,8 @@ Picture ThumbnailLoader::LoadThumbnail(const std::string& path) {
                                  [&](const Work::Slot& s) { return s.path == path && !s.claimed; });
   if (slot == work_->entries.end()) {
     lock.unlock();
-    Picture picture = ReadDirectly(path, work_->reduction);
+    std::size_t fullBytes = 0;
+    Picture picture = ReadDirectly(path, work_->reduction, &fullBytes);
     return picture.IsEmpty() ? Reduced(LoadPicture(path), work_->reduction) : picture;
   }
   slot->claimed = true;
