@@ -16,6 +16,7 @@ import pwd
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import Display, E2ETestCase, Program, close_to, parse_ppm, wait_for, write_bmp24
@@ -101,7 +102,13 @@ class PrintServer:
                     % (self.out, self.out, self.path("spool", "cups-pdf"), self.path("log")))
         for cmd in (("lpadmin", "-p", self.queue, "-E", "-v", "cups-pdf:/" + self.queue, "-m", PDF_MODEL),
                     ("lpadmin", "-d", self.queue)):
-            done = self.run(*cmd)
+            # A server that has just started may still drop the first
+            # administrative connection on a busy machine; ask again.
+            for _ in range(5):
+                done = self.run(*cmd)
+                if done.returncode == 0 or "Unable to connect" not in done.stderr:
+                    break
+                time.sleep(1)
             if done.returncode != 0:
                 raise AssertionError("%s failed: %s" % (" ".join(cmd), done.stderr))
 
