@@ -9,6 +9,7 @@
 
 #include "bmp/bitmap_decoder.h"
 #include "errors.h"
+#include "load_picture_file.h"
 #include "load_picture_qt.h"
 #include "picture.h"
 #include "picture_buffer.h"
@@ -65,7 +66,10 @@ QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
 
 Picture LoadPicture(const std::string& path) {
   if (path.empty()) return Picture();
-  const MappedPictureFile file(path);
+  return LoadPicture(MappedPictureFile(path));
+}
+
+Picture LoadPicture(const MappedPictureFile& file) {
   const std::size_t limit = PictureMemoryLimit();
   const std::span<const std::uint8_t> bytes = file.bytes();
 

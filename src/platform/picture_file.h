@@ -1,9 +1,11 @@
-// A picture file mapped read-only into memory: the decoder reads it in
+// A picture file in memory, mapped read-only: the decoder reads it in
 // place, and the pages it has finished with can be dropped as it goes.
+// Small files read side by side on several threads are copied instead.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -11,9 +13,12 @@ namespace forms {
 
 class MappedPictureFile {
  public:
+  // kSideBySide: other threads are reading files at the same time.
+  enum class Reading { kAlone, kSideBySide };
+
   // Raises 53 for a missing file, and the run time's error for a folder or
   // a file that cannot be read.
-  explicit MappedPictureFile(const std::string& path);
+  explicit MappedPictureFile(const std::string& path, Reading reading = Reading::kAlone);
   ~MappedPictureFile();
   MappedPictureFile(const MappedPictureFile&) = delete;
   MappedPictureFile& operator=(const MappedPictureFile&) = delete;
@@ -35,9 +40,14 @@ class MappedPictureFile {
   void Release(std::size_t offset, std::size_t size) const noexcept;
 
  private:
+  void Copy(int fd, const std::string& path);
+  bool IsCopy() const noexcept;
+
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   int fd_ = -1;  // kept open for large files
+  bool usesThreadBuffer_ = false;           // a copy in the thread's kept buffer
+  std::unique_ptr<std::uint8_t[]> ownCopy_;  // or one of its own
 };
 
 }  // namespace forms

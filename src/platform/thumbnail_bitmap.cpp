@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "bmp/bitmap_decoder.h"
-#include "picture_file.h"
 #include "picture_limit.h"
 
 namespace forms {
@@ -126,10 +125,9 @@ void GatherRow(const std::uint32_t* pixels, const std::vector<Span>& across, std
 
 }  // namespace
 
-std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight,
+std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
   *fullBytes = std::nullopt;
-  const MappedPictureFile file(path);
   const std::span<const std::uint8_t> bytes = file.bytes();
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
   const bmp::Inspection inspection = bmp::Inspect(bytes, PictureMemoryLimit());

@@ -7,13 +7,14 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
+
+#include "picture_file.h"
 
 namespace forms {
 
-// The picture of the bitmap at `path` reduced to at most `maxWidth` x
+// The picture of the bitmap in `file` reduced to at most `maxWidth` x
 // `maxHeight` by area averaging, each side on its own (a side that fits is
-// kept). Raises what `LoadPicture` raises for a file that cannot be opened.
+// kept).
 // Gives nothing when the file is not one this path reads (no bitmap, a
 // damaged or compressed one, one with a colour profile, one under 8 MB in
 // full, which is quicker to decode whole, or one that needs no reduction):
@@ -21,7 +22,7 @@ namespace forms {
 // tells what that would take in full as the headers say: 0 for a bitmap
 // `LoadPicture` refuses before it takes any memory, nothing when the file
 // is no bitmap.
-std::optional<QImage> ReadBitmapReduced(const std::string& path, int maxWidth, int maxHeight,
+std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes);
 
 }  // namespace forms

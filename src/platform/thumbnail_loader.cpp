@@ -8,11 +8,12 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 
 #include "errors.h"
+#include "load_picture_file.h"
 #include "picture_data.h"
 #include "thumbnail_bitmap.h"
+#include "worker_pool.h"
 
 namespace forms {
 namespace {
@@ -60,9 +61,9 @@ Picture Reduced(Picture full, const Reduction& to) {
 // picture; empty when the file must be read in full, and then `fullBytes`
 // says what that takes (as much as the whole budget when its header does
 // not tell).
-Picture ReadDirectly(const std::string& path, const Reduction& to, std::size_t* fullBytes) {
+Picture ReadDirectly(const MappedPictureFile& file, const Reduction& to, std::size_t* fullBytes) {
   std::optional<std::size_t> declared;
-  std::optional<QImage> reduced = ReadBitmapReduced(path, to.maxWidth, to.maxHeight, &declared);
+  std::optional<QImage> reduced = ReadBitmapReduced(file, to.maxWidth, to.maxHeight, &declared);
   *fullBytes = declared.value_or(kFullSizeBudget);
   if (!reduced) return {};
   auto data = std::make_shared<PictureData>();
@@ -86,48 +87,59 @@ struct ThumbnailLoader::Work {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<Slot> entries;
-  std::size_t next = 0;  // the next slot a worker takes, in slot order
+  std::size_t next = 0;  // the next slot to be read, in slot order
+  int running = 0;       // readers inside ReadNext
   int reading = 0;
   std::size_t fullSizeBytes = 0;
   bool abandoned = false;
-  std::vector<std::thread> workers;
 
-  void RunWorker() {
-    std::unique_lock lock(mutex);
-    while (!abandoned && next < entries.size()) {
-      Slot& slot = entries[next++];
-      const std::string path = slot.path;
-      lock.unlock();
-      Picture picture;
-      int error = 0;
-      std::string description;
-      try {
-        std::size_t fullBytes = 0;
-        picture = ReadDirectly(path, reduction, &fullBytes);
-        if (picture.IsEmpty()) picture = ReadInFull(path, fullBytes);
-      } catch (const Error& e) {
-        error = e.Number();
-        description = e.Description();
-      } catch (const std::bad_alloc&) {
-        error = kErrOutOfMemory;
-        description = DefaultDescription(kErrOutOfMemory);
-      } catch (const std::exception& e) {
-        error = 51;  // internal error
-        description = e.what();
-      }
-      lock.lock();
-      slot.picture = std::move(picture);
-      slot.error = error;
-      slot.description = std::move(description);
-      slot.done = true;
-      changed.notify_all();
+  // Reads the next slot nobody has started on; false when there is none.
+  // Called with `lock` held, and returns with it held.
+  bool ReadNext(std::unique_lock<std::mutex>& lock) {
+    if (abandoned || next >= entries.size()) return false;
+    Slot& slot = entries[next++];
+    const std::string path = slot.path;
+    ++running;
+    lock.unlock();
+    Picture picture;
+    int error = 0;
+    std::string description;
+    try {
+      const MappedPictureFile file(path, MappedPictureFile::Reading::kSideBySide);
+      std::size_t fullBytes = 0;
+      picture = ReadDirectly(file, reduction, &fullBytes);
+      if (picture.IsEmpty()) picture = ReadInFull(file, fullBytes);
+    } catch (const Error& e) {
+      error = e.Number();
+      description = e.Description();
+    } catch (const std::bad_alloc&) {
+      error = kErrOutOfMemory;
+      description = DefaultDescription(kErrOutOfMemory);
+    } catch (const std::exception& e) {
+      error = 51;  // internal error
+      description = e.what();
+    }
+    lock.lock();
+    slot.picture = std::move(picture);
+    slot.error = error;
+    slot.description = std::move(description);
+    slot.done = true;
+    --running;
+    changed.notify_all();
+    return true;
+  }
+
+  // A worker's share: slots until none is left.
+  static void Serve(const std::shared_ptr<Work>& work) {
+    std::unique_lock lock(work->mutex);
+    while (work->ReadNext(lock)) {
     }
   }
 
   // LoadPicture's full-size picture, reduced: for what cannot be read
   // straight into the reduced copy. Waits until the full-size pixels fit
   // into the budget beside those being read on other threads.
-  Picture ReadInFull(const std::string& path, std::size_t bytes) {
+  Picture ReadInFull(const MappedPictureFile& file, std::size_t bytes) {
     {
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return abandoned || reading == 0 || fullSizeBytes + bytes <= kFullSizeBudget; });
@@ -145,26 +157,27 @@ struct ThumbnailLoader::Work {
         work.changed.notify_all();
       }
     } done{*this, bytes};
-    return Reduced(LoadPicture(path), reduction);
+    return Reduced(LoadPicture(file), reduction);
   }
 };
 
-ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths) : work_(std::make_unique<Work>()) {
+ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths) : work_(std::make_shared<Work>()) {
   work_->reduction = ForThisScreen();  // screens are the user-interface thread's to ask
   for (std::string& p : paths)
     if (!p.empty()) work_->entries.push_back({.path = std::move(p)});
-  const std::size_t threads =
-      std::min<std::size_t>(work_->entries.size(), std::max(1u, std::thread::hardware_concurrency()));
-  for (std::size_t i = 0; i < threads; ++i) work_->workers.emplace_back([w = work_.get()] { w->RunWorker(); });
+  // The caller reads too while it waits (see LoadThumbnail), so a page is
+  // read also where no worker could be started.
+  const std::size_t helpers = std::min<std::size_t>(work_->entries.size(), WorkerCount());
+  for (std::size_t i = 0; i < helpers; ++i) PostToWorkers([w = work_] { Work::Serve(w); });
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
-  {
-    std::lock_guard lock(work_->mutex);
-    work_->abandoned = true;
-  }
+  // Readers that have begun are waited for; those that have not will find
+  // nothing to read.
+  std::unique_lock lock(work_->mutex);
+  work_->abandoned = true;
   work_->changed.notify_all();
-  for (std::thread& t : work_->workers) t.join();
+  work_->changed.wait(lock, [&] { return work_->running == 0; });
 }
 
 Picture ThumbnailLoader::LoadThumbnail(const std::string& path) {
@@ -173,11 +186,15 @@ Picture ThumbnailLoader::LoadThumbnail(const std::string& path) {
                                  [&](const Work::Slot& s) { return s.path == path && !s.claimed; });
   if (slot == work_->entries.end()) {
     lock.unlock();
+    const MappedPictureFile file(path);
     std::size_t fullBytes = 0;
-    Picture picture = ReadDirectly(path, work_->reduction, &fullBytes);
-    return picture.IsEmpty() ? Reduced(LoadPicture(path), work_->reduction) : picture;
+    Picture picture = ReadDirectly(file, work_->reduction, &fullBytes);
+    return picture.IsEmpty() ? Reduced(LoadPicture(file), work_->reduction) : picture;
   }
   slot->claimed = true;
+  // Rather than wait while slots are still unread, read one here.
+  while (!slot->done && work_->ReadNext(lock)) {
+  }
   work_->changed.wait(lock, [&] { return slot->done; });
   if (slot->error != 0) Raise(slot->error, slot->description);
   return std::move(slot->picture);

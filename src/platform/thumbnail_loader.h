@@ -35,7 +35,7 @@ class ThumbnailLoader {
 
  private:
   struct Work;
-  std::unique_ptr<Work> work_;
+  std::shared_ptr<Work> work_;  // shared with the workers reading for it
 };
 
 // What a slot shows for a file that cannot be read: a plain grey field.

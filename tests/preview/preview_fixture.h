@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include "loading/form1_fixture.h"
@@ -115,22 +114,23 @@ class PreviewTest : public ::testing::Test {
 
 // File access as an ordinary user for as long as it lives, so that a file
 // or folder without read permission really cannot be read. Root reads
-// everything, so there the file-system identity of this thread, and of the
-// threads it starts meanwhile, becomes nobody's; the test folders are
-// opened to others for that. Anyone else is refused by the permissions
-// alone.
+// everything, so there the effective identity of the whole process, every
+// thread of it, becomes nobody's (the C library changes all threads
+// together; the real identity stays root, so it can change back); the
+// test folders are opened to others for that. Anyone else is refused by
+// the permissions alone.
 class UnprivilegedFileAccess {
  public:
   explicit UnprivilegedFileAccess(const QTemporaryDir& dir) : root_(geteuid() == 0) {
     if (!root_) return;
     QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther);
-    setfsgid(kNobody);
-    setfsuid(kNobody);
+    EXPECT_EQ(setegid(kNobody), 0);
+    EXPECT_EQ(seteuid(kNobody), 0);
   }
   ~UnprivilegedFileAccess() {
     if (!root_) return;
-    setfsuid(0);
-    setfsgid(0);
+    EXPECT_EQ(seteuid(0), 0);
+    EXPECT_EQ(setegid(0), 0);
   }
   UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
   UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
