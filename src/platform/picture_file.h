@@ -13,7 +13,8 @@ namespace forms {
 
 class MappedPictureFile {
  public:
-  // kSideBySide: other threads are reading files at the same time.
+  // kSideBySide: other threads are reading files at the same time. Such a
+  // file is closed on the thread that opened it.
   enum class Reading { kAlone, kSideBySide };
 
   // Raises 53 for a missing file, and the run time's error for a folder or
