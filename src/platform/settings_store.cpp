@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <QThread>
 #include <memory>
 
 namespace forms {
@@ -65,6 +66,21 @@ void FlushFolderToDisk(const QString& path) {
   ::close(fd);
 }
 
+// QSettings locks the store around each write and takes a lock file it
+// cannot read for a live one until it is 30 seconds old. A writer killed
+// between creating its lock and filling it leaves an empty one, and the next
+// write would freeze the window that long. A live writer fills its lock at
+// once, so one that stays empty has been abandoned.
+void RemoveAbandonedLock(const QString& storePath) {
+  const QString lock = storePath + ".lock";
+  for (int look = 0; look < 20; ++look) {
+    const QFileInfo info(lock);
+    if (!info.exists() || info.size() > 0) return;
+    QThread::msleep(10);
+  }
+  QFile::remove(lock);
+}
+
 }  // namespace
 
 std::string GetSetting(const std::string& appName, const std::string& section, const std::string& key,
@@ -85,6 +101,7 @@ void SaveSetting(const std::string& appName, const std::string& section, const s
   // A file we cannot parse may still be someone's; writing would lose it.
   if (Damaged(*settings) || Unreadable(*settings)) return;
   settings->setValue(KeyPath(section, key), QString::fromStdString(value));
+  RemoveAbandonedLock(settings->fileName());
   // In the file before the handler returns. A read-only file or folder fails
   // here without a word: the running window keeps the choice all the same.
   settings->sync();

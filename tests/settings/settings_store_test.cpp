@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -141,6 +142,20 @@ TEST_F(StoreTest, EmptyFileGivesTheDefaultsAndTakesAWrite) {
   EXPECT_EQ(settings::Read(settings::Target), "Image");
   settings::Write(settings::Target, settings::kTargetPicture);
   EXPECT_EQ(ReadBackFromDisk(settings::Target), "Picture");
+}
+
+// A writer killed just after creating its lock file leaves it empty. Qt
+// would take that for a live writer's lock for 30 seconds, with the window
+// frozen the while.
+TEST_F(StoreTest, EmptyLockLeftByAKilledWriterDoesNotHoldUpTheNextWrite) {
+  settings::Write(settings::Preview, settings::kPreviewOn);
+  WriteFileBytes(File() + ".lock", "");
+  QElapsedTimer writing;
+  writing.start();
+  settings::Write(settings::Target, settings::kTargetPicture);
+  EXPECT_LT(writing.elapsed(), 10000) << "waited for the lock to go stale";
+  EXPECT_EQ(ReadBackFromDisk(settings::Target), "Picture");
+  EXPECT_FALSE(QFileInfo::exists(File() + ".lock"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // neither's last word.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -63,27 +64,35 @@ TEST(StoreProcesses, WriterKilledAtRandomMomentsLeavesTheOldFileOrTheNew) {
   const QByteArray oldFile = FileAfterWriting(KilledWriterValue(0));
   const QByteArray newFile = FileAfterWriting(KilledWriterValue(1));
   QTemporaryDir folder;
-  pixmora_test::UseSettingsFolder(folder.path());
-  settings::Write(settings::Folder, KilledWriterValue(0));
-
   QTemporaryDir scratch;
   int sawNew = 0;
   for (int round = 0; round < 20; ++round) {
+    pixmora_test::UseSettingsFolder(folder.path());
+    settings::Write(settings::Folder, KilledWriterValue(0));
     QProcess child;
     // The killed child cannot remove its private home: keep it in ours.
     pixmora_test::StartChild(child, "StoreChild.WritesUntilKilled", folder.path(),
                              {.environment = {"TMPDIR=" + scratch.path()}});
     ASSERT_TRUE(child.waitForStarted());
-    QThread::msleep(150 + QRandomGenerator::global()->bounded(250));  // past start-up, into the loop
-    child.kill();                                                     // SIGKILL: no chance to finish the write
+    // Its first write is the new file: once that is there the child is in
+    // its loop, however slowly a loaded machine started it.
+    QDeadlineTimer firstWrite(60000);
+    QByteArray now;
+    while ((now = FileBytes(SettingsFileIn(folder.path()))) != newFile && !firstWrite.hasExpired()) {
+      ASSERT_TRUE(now == oldFile) << "round " << round << ": " << now.size() << " bytes before the first write";
+      QThread::msleep(2);
+    }
+    ASSERT_TRUE(now == newFile) << "round " << round << ": the writer never got a write done";
+    QThread::msleep(QRandomGenerator::global()->bounded(250));
+    child.kill();  // SIGKILL: no chance to finish the write
     ASSERT_TRUE(child.waitForFinished());
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
 
-    const QByteArray now = FileBytes(SettingsFileIn(folder.path()));
+    now = FileBytes(SettingsFileIn(folder.path()));
     ASSERT_TRUE(now == oldFile || now == newFile) << "round " << round << ": " << now.size() << " bytes";
     sawNew += now == newFile;
   }
-  EXPECT_GT(sawNew, 0) << "the writer never got a write done";
+  EXPECT_GT(sawNew, 0) << "no kill landed after a whole write";
 
   // A lock left by a killed writer must not stop the next one.
   pixmora_test::UseSettingsFolder(folder.path());
