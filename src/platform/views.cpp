@@ -33,20 +33,36 @@ int ButtonsOf(Qt::MouseButtons b) {
 int ShiftOf(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
+
+// A drop is only ever taken as a copy (or a link): a source told its files
+// were moved deletes them, and the program never changes a picture file. A
+// drag that can only be a move is refused.
+bool TakeAsCopy(QDropEvent* event) {
+  const Qt::DropActions offered = event->possibleActions();
+  const Qt::DropAction taken = offered & Qt::CopyAction   ? Qt::CopyAction
+                               : offered & Qt::LinkAction ? Qt::LinkAction
+                                                          : Qt::IgnoreAction;
+  if (taken == Qt::IgnoreAction) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(taken);
+  event->accept();
+  return true;
+}
 }  // namespace
 
 DropTargetView::DropTargetView(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
 
 void DropTargetView::dragEnterEvent(QDragEnterEvent* event) {
-  if (dropMode == vbOLEDropManual) event->acceptProposedAction();
+  if (dropMode == vbOLEDropManual) TakeAsCopy(event);
 }
 void DropTargetView::dragMoveEvent(QDragMoveEvent* event) {
-  if (dropMode == vbOLEDropManual) event->acceptProposedAction();
+  if (dropMode == vbOLEDropManual) TakeAsCopy(event);
 }
 
 void DropTargetView::dropEvent(QDropEvent* event) {
-  if (dropMode != vbOLEDropManual) return;
-  event->acceptProposedAction();
+  if (dropMode != vbOLEDropManual || !TakeAsCopy(event)) return;
   if (!onDrop) return;
   DataObject data(DataObjectFromMime(*event->mimeData()));
   Long effect = 1;  // copy: the dropped file is only read

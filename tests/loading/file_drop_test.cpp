@@ -157,4 +157,28 @@ TEST_F(NonFileDropTest, FourCharacterNameIsRefusedFiveIsTested) {
   EXPECT_EQ(ShownImage(), Size(9, 4));
 }
 
+// A file manager offers copy, move and link, and proposes the move on a
+// Shift-drag: a source told its file was moved deletes it.
+TEST_F(DropTest, TakesACopyEvenWhenAMoveIsProposedAndRefusesAMoveOnly) {
+  QWidget* target = forms::testing::NativeWidget(Form1.Image1);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QPath("cat.bmp"))});
+
+  QDragEnterEvent moveOnly(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &moveOnly);
+  EXPECT_FALSE(moveOnly.isAccepted());
+
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(QPoint(5, 5), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  QDropEvent drop(QPointF(5, 5), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_EQ(ShownImage(), Size(9, 4));
+}
+
 }  // namespace
