@@ -301,7 +301,8 @@ TEST(Decoder, RunLengthBandsMatchOneThread) {
             const Decoded many = DecodeAll(*file, options, 1);
             ASSERT_EQ(one.pixels, many.pixels) << threads << " threads, zeroed " << zeroed;
             EXPECT_EQ(one.opaque, many.opaque);
-            EXPECT_LE(released, file->size() - one.layout.pixel_offset);
+            // Once by the scan for the bands' starts, once by the bands.
+            EXPECT_LE(released, 2 * (file->size() - one.layout.pixel_offset));
             options.release_source = nullptr;
           }
         }

@@ -112,19 +112,26 @@ class RleDecode {
   }
 
  private:
-  // Follows the stream without painting, noting where each band starts.
+  // Follows the stream without painting, noting where each band starts. It
+  // lets go of the file behind it as the bands do: held until the bands
+  // begin, the whole stream would sit beside the picture.
   std::vector<BandStartPoint> Scan(unsigned bands) const {
     std::vector<BandStartPoint> starts(bands);
     starts[0] = {begin_, 0, 0};
     unsigned next = 1;
     int boundary = BandStart(L_.height, next, bands);
     StreamTracker tracker(L_.width, L_.height);
+    const std::uint8_t* released = begin_;
+    const std::uint8_t* reached = begin_;
     Walk<kEncoding>(L_, begin_, end_, tracker, [&](const std::uint8_t* op, const StreamTracker& t) {
+      reached = op;
+      ReleaseBehind(released, op);
       if (t.y() < boundary) return true;
       for (; next < bands && t.y() >= BandStart(L_.height, next, bands); ++next) starts[next] = {op, t.x(), t.y()};
       boundary = next < bands ? BandStart(L_.height, next, bands) : L_.height;
       return next < bands;  // the last band's start is all the scan is for
     });
+    if (options_.release_source) Release(released, reached);
     return starts;
   }
 
@@ -138,16 +145,21 @@ class RleDecode {
       const std::uint8_t* reached = start.op;
       Walk<kEncoding>(L_, start.op, end_, out, [&](const std::uint8_t* op, const StreamCursor&) {
         reached = op;
-        if (options_.release_source && static_cast<std::size_t>(op - released) >= kReleaseChunk) {
-          Release(released, op);
-          released = op;
-        }
+        ReleaseBehind(released, op);
         return true;
       });
       if (options_.release_source) Release(released, reached);
     }
     out.Finish();
     return out.opaque();
+  }
+
+  // Releases [released, op) once it is a chunk long.
+  void ReleaseBehind(const std::uint8_t*& released, const std::uint8_t* op) const {
+    if (options_.release_source && static_cast<std::size_t>(op - released) >= kReleaseChunk) {
+      Release(released, op);
+      released = op;
+    }
   }
 
   void Release(const std::uint8_t* from, const std::uint8_t* to) const {
