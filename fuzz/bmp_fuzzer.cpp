@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bmp/bitmap_decoder.h"
+#include "platform/pictures/bmp/bitmap_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Small enough to keep each run fast, large enough for every code path.

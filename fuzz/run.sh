@@ -2,7 +2,7 @@
 # fuzz/run.sh BUILD_DIR SECONDS: builds the decoder's fuzzer with clang in
 # BUILD_DIR, seeds it with the test fixtures and runs it for SECONDS.
 # Exits non-zero when it finds a crash; the input is left in
-# BUILD_DIR/findings/ and belongs under tests/bmp/ as a fixture.
+# BUILD_DIR/findings/ and belongs under tests/platform/pictures/bmp/ as a fixture.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -19,8 +19,8 @@ cmake --build "$build" >/dev/null
 mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
 "$build/bmp_make_fixtures" "$build/seeds"
 # Earlier findings, kept as fixtures, are seeds too.
-if compgen -G "$here/../tests/bmp/findings/*" >/dev/null; then
-  cp "$here"/../tests/bmp/findings/* "$build/seeds/"
+if compgen -G "$here/../tests/platform/pictures/bmp/findings/*" >/dev/null; then
+  cp "$here"/../tests/platform/pictures/bmp/findings/* "$build/seeds/"
 fi
 
 # FUZZ_JOBS=N runs N fuzzers side by side (logs in BUILD_DIR/fuzz-*.log).

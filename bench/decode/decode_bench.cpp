@@ -20,8 +20,8 @@
 #include "stb_image.h"
 
 #include "fixture_writer.h"
-#include "platform/picture.h"
-#include "platform/picture_data.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/internal/picture_data.h"
 
 namespace {
 

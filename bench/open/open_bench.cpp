@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "shell/form1.h"
 #include "support/scripted_modal.h"
 #include "support/test_env.h"

@@ -16,7 +16,7 @@
 #include <dirent.h>
 
 #include "bench_timing.h"
-#include "platform/file_list_box.h"
+#include "platform/controls/file_list_box.h"
 
 namespace {
 

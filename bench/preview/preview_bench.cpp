@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "platform/picture.h"
-#include "platform/thumbnail_loader.h"
-#include "platform/testing.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/thumbnail_loader.h"
+#include "platform/testing/testing.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 #include "shell/form1.h"

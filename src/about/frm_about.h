@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/forms.h"
-#include "platform/label.h"
-#include "platform/line.h"
+#include "platform/controls/label.h"
+#include "platform/controls/line.h"
 
 namespace pixmora {
 

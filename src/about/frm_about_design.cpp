@@ -1,7 +1,7 @@
 // The About box as it is laid out before Form_Load: design places and sizes
 // in tab order, the etched rule and the wiring of its buttons.
 #include "about/frm_about.h"
-#include "platform/icon_picture.h"
+#include "platform/pictures/icon_picture.h"
 
 namespace pixmora {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "about/frm_about.h"
-#include "platform/ansi_text.h"
-#include "platform/registry.h"
+#include "platform/system/ansi_text.h"
+#include "platform/system/registry.h"
 
 namespace pixmora {
 

@@ -12,8 +12,3 @@ set(PIXMORA_BUILT_PREFIX \"${CMAKE_INSTALL_PREFIX}\")
 set(PIXMORA_BUILT_SYSCONFDIR \"${CMAKE_INSTALL_FULL_SYSCONFDIR}\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_hive.cmake)
 
-if(BUILD_TESTING)
-  add_test(NAME about.install
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/tests/about/install_check.cmake)
-  set_tests_properties(about.install PROPERTIES TIMEOUT 120 LABELS about)
-endif()

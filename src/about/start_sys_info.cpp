@@ -1,8 +1,8 @@
 // Finds the desktop's system-information program in the registry and starts
 // it, or says that it is not available.
 #include "about/frm_about.h"
-#include "platform/registry.h"
-#include "platform/shell_dir.h"
+#include "platform/system/registry.h"
+#include "platform/system/shell_dir.h"
 
 namespace pixmora {
 

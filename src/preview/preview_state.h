@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/values.h"
+#include "platform/runtime/values.h"
 
 namespace pixmora {
 

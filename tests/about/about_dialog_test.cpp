@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "about/frm_about.h"
-#include "platform/app_testing.h"
-#include "platform/testing.h"
+#include "platform/testing/app_testing.h"
+#include "platform/testing/testing.h"
 #include "shell/form1.h"
 #include "support/scripted_modal.h"
 

@@ -11,7 +11,7 @@
 
 #include "about/frm_about.h"
 #include "about/hive_writer.h"
-#include "platform/registry.h"
+#include "platform/system/registry.h"
 #include "support/scripted_modal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 #include "settings/viewer_settings.h"

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <functional>
 
-#include "platform/picture_data.h"
+#include "platform/pictures/internal/picture_data.h"
 #include "preview/preview_fixture.h"
 
 namespace {

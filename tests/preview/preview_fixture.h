@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "loading/form1_fixture.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 #include "shell/form1.h"

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 
 #include "platform/forms.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "settings/viewer_settings.h"
 #include "shell/form1.h"
-#include "store_folder.h"
+#include "support/store_folder.h"
 #include "support/scripted_modal.h"
 
 namespace settings = pixmora::settings;

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/forms.h"
-#include "platform/testing.h"
+#include "platform/testing/testing.h"
 #include "preview/form2.h"
 #include "settings/viewer_settings.h"
 #include "shell/form1.h"

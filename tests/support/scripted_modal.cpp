@@ -1,6 +1,6 @@
 #include "support/scripted_modal.h"
 
-#include "platform/constants.h"
+#include "platform/runtime/constants.h"
 
 namespace pixmora_test {
 

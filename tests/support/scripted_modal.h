@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/modal.h"
+#include "platform/runtime/modal.h"
 
 namespace pixmora_test {
 

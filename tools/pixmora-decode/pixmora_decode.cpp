@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/picture.h"
-#include "platform/picture_data.h"
+#include "platform/runtime/errors.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/internal/picture_data.h"
 
 namespace {
 

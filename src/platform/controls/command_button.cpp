@@ -1,0 +1,76 @@
+#include "platform/controls/command_button.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QShortcutEvent>
+
+#include "platform/runtime/dispatch.h"
+#include "platform/controls/internal/native.h"
+
+namespace forms {
+namespace {
+// The access key ("&S" in the caption) clicks the button within the key
+// press, as a mouse click would. Qt's own button shows itself pressed for a
+// tenth of a second first and clicks from a timer, after the key is done.
+class Button final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+      if (isEnabled()) click();
+      return true;
+    }
+    return QPushButton::event(e);  // two buttons with one access key: the focus moves between them
+  }
+};
+
+QPushButton* ButtonOf(const Control& c) {
+  return c.native() ? static_cast<QPushButton*>(c.native()->widget.data()) : nullptr;
+}
+}  // namespace
+
+void CommandButton::Create(Form& owner, const std::string& caption, Single left, Single top, Single width,
+                           Single height) {
+  auto* button = new Button(QString::fromStdString(caption), WindowOf(owner)->client());
+  button->setAutoDefault(false);
+  ControlAccess::Attach(*this, owner, button, left, top, width, height);
+}
+
+std::string CommandButton::Caption() const {
+  auto* b = ButtonOf(*this);
+  return b ? b->text().toStdString() : std::string();
+}
+void CommandButton::Caption(const std::string& caption) {
+  if (auto* b = ButtonOf(*this)) b->setText(QString::fromStdString(caption));
+}
+
+bool CommandButton::Default() const {
+  auto* b = ButtonOf(*this);
+  return b && b->isDefault();
+}
+void CommandButton::Default(bool on) {
+  if (auto* b = ButtonOf(*this)) b->setDefault(on);
+}
+
+bool CommandButton::Cancel() const {
+  auto* b = ButtonOf(*this);
+  return b && b->property("pixmoraCancel").toBool();
+}
+void CommandButton::Cancel(bool on) {
+  if (auto* b = ButtonOf(*this)) b->setProperty("pixmoraCancel", on);
+}
+
+void CommandButton::SetFocus() {
+  if (auto* b = ButtonOf(*this)) b->setFocus(Qt::OtherFocusReason);
+}
+
+void CommandButton::OnClick(std::function<void()> handler) {
+  auto* b = ButtonOf(*this);
+  if (!b) return;
+  QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+  QObject::connect(b, &QPushButton::clicked, b, [h = std::move(handler)] { Dispatch(h); });
+}
+
+}  // namespace forms

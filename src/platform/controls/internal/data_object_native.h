@@ -1,0 +1,20 @@
+// Inside the layer only: a drop's data taken from Qt's mime data.
+#pragma once
+
+#include "platform/internal_only.h"
+
+#include <QMimeData>
+#include <QStringList>
+#include <memory>
+
+#include "platform/controls/data_object.h"
+
+namespace forms {
+
+struct DataObject::Native {
+  QStringList files;  // local paths, in the order of the drop
+};
+
+std::unique_ptr<DataObject::Native> DataObjectFromMime(const QMimeData& mime);
+
+}  // namespace forms

@@ -1,0 +1,24 @@
+// Inside the layer only: the Qt side of a menu.
+#pragma once
+
+#include "platform/internal_only.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <vector>
+
+#include "platform/controls/menu.h"
+#include "platform/controls/internal/native.h"
+
+namespace forms {
+
+struct Menu::Native {
+  QPointer<QAction> action;  // the title's or item's action
+  QPointer<QMenu> submenu;   // a title's popup, made when it gets its first item
+  QPointer<FormWindow> window;
+  bool checked = false;
+  std::vector<Menu*> radioPeers;
+};
+
+}  // namespace forms

@@ -1,0 +1,15 @@
+// Inside the layer: the desktop's file-open dialog behind the modal seam.
+#pragma once
+
+#include "platform/internal_only.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/runtime/modal.h"
+
+namespace forms {
+
+std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& request);
+
+}  // namespace forms

@@ -1,0 +1,84 @@
+#include "platform/controls/menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "platform/runtime/dispatch.h"
+#include "platform/controls/internal/menu_native.h"
+#include "platform/controls/internal/native.h"
+
+namespace forms {
+
+
+Menu::Menu() = default;
+Menu::~Menu() = default;
+
+void Menu::Detach() { native_.reset(); }
+
+void Menu::Create(Form& owner, const std::string& caption) {
+  native_ = std::make_unique<Native>();
+  FormWindow* window = WindowOf(owner);
+  native_->window = window;
+  native_->submenu = window->menuBar()->addMenu(QString::fromStdString(caption));
+  native_->action = native_->submenu->menuAction();
+  FormAccess::Register(owner, *this);
+  window->layoutChildren();
+}
+
+void Menu::Create(Menu& parent, const std::string& caption) {
+  native_ = std::make_unique<Native>();
+  native_->window = parent.native_->window;
+  QMenu* popup = parent.native_->submenu;
+  if (caption == "-") {
+    native_->action = popup->addSeparator();
+  } else {
+    native_->action = popup->addAction(QString::fromStdString(caption));
+    native_->action->setCheckable(true);  // room for the mark; shown only when Checked
+  }
+  FormAccess::Register(parent.native_->window->form(), *this);
+}
+
+std::string Menu::Caption() const {
+  return native_ && native_->action ? native_->action->text().toStdString() : std::string();
+}
+
+bool Menu::Checked() const { return native_ && native_->checked; }
+
+void Menu::Checked(bool on) {
+  if (!native_) return;
+  native_->checked = on;
+  if (native_->action) native_->action->setChecked(on);
+  // A radio group may have cleared a peer's mark that the program still holds.
+  for (Menu* peer : native_->radioPeers)
+    if (peer->native_ && peer->native_->action) peer->native_->action->setChecked(peer->native_->checked);
+}
+
+bool Menu::Enabled() const { return native_ && native_->action && native_->action->isEnabled(); }
+void Menu::Enabled(bool on) {
+  if (native_ && native_->action) native_->action->setEnabled(on);
+}
+
+void Menu::ShowAsRadioWith(Menu& other) {
+  if (!native_ || !other.native_) return;
+  auto* group = new QActionGroup(native_->action->parent());
+  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  group->addAction(native_->action);
+  group->addAction(other.native_->action);
+  native_->radioPeers.push_back(&other);
+  other.native_->radioPeers.push_back(this);
+}
+
+void Menu::OnClick(std::function<void()> handler) {
+  if (!native_ || !native_->action) return;
+  QAction* action = native_->action;
+  QObject::connect(action, &QAction::triggered, action, [this, h = std::move(handler)] {
+    // Qt toggles a checkable item on its own; the mark is the handler's to set.
+    if (native_) Checked(native_->checked);
+    Dispatch(h);
+  });
+}
+
+}  // namespace forms

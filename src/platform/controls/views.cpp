@@ -1,0 +1,137 @@
+#include "platform/controls/internal/views.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <qdrawutil.h>
+#include <cmath>
+
+#include "platform/runtime/constants.h"
+#include "platform/controls/internal/data_object_native.h"
+#include "platform/runtime/dispatch.h"
+#include "platform/controls/internal/native.h"
+#include "platform/pictures/internal/picture_data.h"
+
+namespace forms {
+
+QSize LogicalSizeOf(const Picture& picture, const QWidget* on) {
+  if (picture.IsEmpty()) return {0, 0};
+  const qreal dpr = on->devicePixelRatioF();
+  return {static_cast<int>(std::ceil(picture.PixelWidth() / dpr)),
+          static_cast<int>(std::ceil(picture.PixelHeight() / dpr))};
+}
+
+namespace {
+const QImage* ImageOf(const Picture& p) { return p.IsEmpty() ? nullptr : &p.data()->image; }
+
+int ButtonsOf(Qt::MouseButtons b) {
+  return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+int ShiftOf(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+// A drop is only ever taken as a copy (or a link): a source told its files
+// were moved deletes them, and the program never changes a picture file. A
+// drag that can only be a move is refused.
+bool TakeAsCopy(QDropEvent* event) {
+  const Qt::DropActions offered = event->possibleActions();
+  const Qt::DropAction taken = offered & Qt::CopyAction   ? Qt::CopyAction
+                               : offered & Qt::LinkAction ? Qt::LinkAction
+                                                          : Qt::IgnoreAction;
+  if (taken == Qt::IgnoreAction) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(taken);
+  event->accept();
+  return true;
+}
+}  // namespace
+
+DropTargetView::DropTargetView(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+
+void DropTargetView::dragEnterEvent(QDragEnterEvent* event) {
+  if (dropMode == vbOLEDropManual) TakeAsCopy(event);
+}
+void DropTargetView::dragMoveEvent(QDragMoveEvent* event) {
+  if (dropMode == vbOLEDropManual) TakeAsCopy(event);
+}
+
+void DropTargetView::dropEvent(QDropEvent* event) {
+  if (dropMode != vbOLEDropManual || !TakeAsCopy(event)) return;
+  if (!onDrop) return;
+  DataObject data(DataObjectFromMime(*event->mimeData()));
+  Long effect = 1;  // copy: the dropped file is only read
+  const QPointF at = event->position();
+  const Integer button = ButtonsOf(event->buttons());
+  const Integer shift = ShiftOf(event->modifiers());
+  const auto x = static_cast<Single>(at.x() * TwipsPerPixelX());
+  const auto y = static_cast<Single>(at.y() * TwipsPerPixelY());
+  auto handler = onDrop;  // the handler may replace the view's picture, or more
+  Dispatch([&] { handler(data, effect, button, shift, x, y); });
+}
+
+PictureBoxView::PictureBoxView(QWidget* parent) : DropTargetView(parent) {}
+
+void PictureBoxView::fitToPicture() {
+  if (autoSize && !picture.IsEmpty()) resize(LogicalSizeOf(picture, this) + QSize(2 * border, 2 * border));
+}
+
+void PictureBoxView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (border > 0) qDrawWinPanel(&painter, rect(), palette(), true);
+  const QImage* image = ImageOf(picture);
+  if (!image) return;
+  const QRect inside = rect().adjusted(border, border, -border, -border);
+  painter.setClipRect(inside);
+  painter.translate(inside.topLeft());
+  // Work in device pixels so that each picture pixel lands on one of them,
+  // and copy only the part that needs painting: pictures can be huge.
+  const qreal dpr = devicePixelRatioF();
+  painter.scale(1 / dpr, 1 / dpr);
+  const QRect area = event->rect().translated(-inside.topLeft());
+  const QRect exposed = QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect();
+  const QRect source = exposed.intersected(image->rect());
+  if (!source.isEmpty()) painter.drawImage(source.topLeft(), *image, source);
+}
+
+ImageView::ImageView(QWidget* parent) : DropTargetView(parent) {}
+
+void ImageView::fitToPicture() {
+  if (!stretch && !picture.IsEmpty()) resize(LogicalSizeOf(picture, this));
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+  const QImage* image = ImageOf(picture);
+  if (!image) return;
+  QPainter painter(this);
+  if (stretch) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), *image, QRectF(image->rect()));
+  } else {
+    const qreal dpr = devicePixelRatioF();
+    painter.scale(1 / dpr, 1 / dpr);
+    painter.drawImage(QPoint(0, 0), *image);
+  }
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+  QWidget::mousePressEvent(event);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+  // A click is a press and a release of the left button over the control.
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (click && onClick) {
+    auto handler = onClick;
+    Dispatch(handler);
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,27 @@
+// The pictures Qt's own readers decode for LoadPicture: JPEG, GIF (first
+// frame), ICO and CUR files, and JPEG or PNG streams embedded in a bitmap.
+#pragma once
+
+#include "platform/internal_only.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace forms {
+
+// Decodes `bytes` as `format` ("jpeg", "gif", "ico", "png") within
+// `limit_bytes` of decoded pixels, in the layout LoadPicture gives. Raises 7
+// over the limit and 481 when the reader fails.
+QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes);
+
+// The format name Qt's readers know the content by, or nullptr when it is
+// none of the non-bitmap formats LoadPicture accepts.
+const char* QtFormatOf(std::span<const std::uint8_t> bytes);
+
+// Brings `image` to sRGB from the colour space it was stored in.
+void ConvertToDisplayColours(QImage& image);
+
+}  // namespace forms

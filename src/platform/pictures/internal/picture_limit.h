@@ -1,0 +1,14 @@
+// How much memory one decoded picture may take.
+#pragma once
+
+#include "platform/internal_only.h"
+
+#include <cstddef>
+
+namespace forms {
+
+// 1 GiB unless PIXMORA_PICTURE_MEMORY_MB says otherwise (in MiB, read on
+// every load so a test or a user can change it while the program runs).
+std::size_t PictureMemoryLimit();
+
+}  // namespace forms

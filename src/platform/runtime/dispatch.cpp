@@ -1,0 +1,32 @@
+#include "platform/runtime/dispatch.h"
+
+#include <new>
+
+#include "platform/runtime/constants.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/modal.h"
+
+namespace forms {
+namespace {
+
+void ShowRunTimeError(int number, const std::string& description) {
+  MsgBox("実行時エラー '" + std::to_string(number) + "':\n\n" + description, vbCritical | vbOKOnly);
+}
+
+}  // namespace
+
+void Dispatch(const std::function<void()>& handler) {
+  // The run time would end the program here; a viewer that dies on one bad
+  // event loses the user's work for nothing, so it reports and goes on.
+  try {
+    handler();
+  } catch (const Error& e) {
+    ShowRunTimeError(e.Number(), e.Description());
+  } catch (const std::bad_alloc&) {
+    ShowRunTimeError(kErrOutOfMemory, DefaultDescription(kErrOutOfMemory));
+  } catch (const std::exception& e) {
+    ShowRunTimeError(51, e.what());
+  }
+}
+
+}  // namespace forms

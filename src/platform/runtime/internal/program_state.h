@@ -1,0 +1,14 @@
+// Inside the layer: the program's run, which ends with its last window.
+#pragma once
+
+#include "platform/internal_only.h"
+
+namespace forms {
+
+struct ProgramState {
+  static void LastWindowUnloaded();
+  static bool Ended();
+  static void Reset();  // tests: a fresh run
+};
+
+}  // namespace forms

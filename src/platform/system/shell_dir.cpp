@@ -1,0 +1,42 @@
+#include "platform/system/shell_dir.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include "platform/runtime/errors.h"
+
+namespace forms {
+
+namespace {
+constexpr int kErrInvalidCall = 5;
+
+// A zero byte would silently cut the path short and name another file.
+QString PathArgument(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos)
+    Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  return QString::fromLocal8Bit(QByteArray::fromStdString(path));
+}
+}  // namespace
+
+double Shell(const std::string& path, int windowStyle) {
+  (void)windowStyle;
+  // Only an absolute path: a bare name would be looked up in PATH, and a
+  // relative one would let the current folder, wherever the program was
+  // started from, choose what runs.
+  const QFileInfo program(PathArgument(path));
+  if (program.isRelative()) Raise(kErrFileNotFound);
+  if (!program.exists()) Raise(kErrFileNotFound);
+  if (!program.isFile() || !program.isExecutable()) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  qint64 pid = 0;
+  if (!QProcess::startDetached(program.filePath(), {}, QString(), &pid))
+    Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  return static_cast<double>(pid);
+}
+
+std::string Dir(const std::string& path) {
+  const QFileInfo file(PathArgument(path));
+  if (!file.isFile()) return {};
+  return file.fileName().toLocal8Bit().toStdString();
+}
+
+}  // namespace forms

@@ -1,0 +1,4 @@
+// Program code that uses Qt directly: must not build.
+#include <QString>
+
+int ProbeLength() { return QString("x").size(); }

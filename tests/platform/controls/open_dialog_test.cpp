@@ -1,0 +1,107 @@
+// The desktop's open dialog behind the modal seam, driven for real offscreen.
+#include "platform/controls/internal/open_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Shows the dialog and hands it to `drive` once it is up. Whatever `drive`
+// leaves open is cancelled, so a failed check never leaves a modal dialog
+// waiting for a hand that never comes.
+std::optional<std::string> ShowAndDrive(const forms::OpenDialogRequest& request,
+                                        const std::function<void(QFileDialog&)>& drive) {
+  bool driven = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || driven) return;
+    driven = true;
+    poll.stop();
+    drive(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  poll.start();
+  auto chosen = forms::ShowOpenDialog(request);
+  EXPECT_TRUE(driven) << "the dialog never showed";
+  return chosen;
+}
+
+// The names the dialog lists in its folder, once it has read them.
+QStringList Listed(QFileDialog& dialog, int atLeast) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) return {};
+  const QModelIndex folder = model->index(dialog.directory().absolutePath());
+  QElapsedTimer waited;
+  waited.start();
+  while (model->rowCount(folder) < atLeast && waited.elapsed() < 5000) QTest::qWait(20);
+  QTest::qWait(200);  // anything the filter wrongly let through comes in the same pass
+  QStringList names;
+  for (int row = 0; row < model->rowCount(folder); ++row) names << model->index(row, 0, folder).data().toString();
+  names.sort();
+  return names;
+}
+
+class OpenDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"cat.bmp", "CAT.BMP", "Mixed.Bmp", "photo.jpg", "bmp"}) {
+      QFile file(QDir(dir.path()).filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDir(dir.path()).mkdir("sub");
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(OpenDialogTest, ShowsTitleOneFilterEntryAndBitmapsInAnyCaseInTheStartFolder) {
+  const auto chosen = ShowAndDrive(
+      {"フォルダ選択", "ビットマップファイル|*.bmp", dir.path().toStdString(), ""}, [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "フォルダ選択");
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        ASSERT_EQ(types->count(), 1);
+        EXPECT_EQ(types->itemText(0), "ビットマップファイル");
+        EXPECT_EQ(dialog.directory().absolutePath(), dir.path());
+        EXPECT_EQ(Listed(dialog, 4), (QStringList{"CAT.BMP", "Mixed.Bmp", "cat.bmp", "sub"}));
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("CAT.BMP");
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+  EXPECT_EQ(chosen, QDir(dir.path()).filePath("CAT.BMP").toStdString());
+}
+
+TEST_F(OpenDialogTest, CancelGivesNothingAlsoFromAFolderThatIsGone) {
+  const std::string gone = dir.path().toStdString() + "/gone";
+  const auto chosen = ShowAndDrive({"フォルダ選択", "ビットマップファイル|*.bmp", gone, ""},
+                                   [](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(chosen, std::nullopt);
+}
+
+TEST_F(OpenDialogTest, ATypedAbsolutePathIsChosenWhereverTheDialogStarted) {
+  const std::string path = QDir(dir.path()).filePath("cat.bmp").toStdString();
+  const auto chosen =
+      ShowAndDrive({"フォルダ選択", "ビットマップファイル|*.bmp", "ERROR", ""}, [&](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+  EXPECT_EQ(chosen, path);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// LoadPicture through real files: every fixture, the error numbers, the
+// memory limit, and the formats that go to Qt's readers.
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "fixture_cases.h"
+#include "picture_files.h"
+#include "platform/runtime/errors.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/internal/picture_data.h"
+
+namespace {
+
+using bmp_test::Bytes;
+using bmp_test::Expect;
+using bmp_test::FixtureCase;
+
+int ErrorOf(const std::string& path) {
+  try {
+    forms::LoadPicture(path);
+  } catch (const forms::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+const QImage& ImageOf(const forms::Picture& p) { return p.data()->image; }
+
+class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
+ protected:
+  QTemporaryDir dir_;
+};
+
+TEST_P(LoadPictureCase, ShowsTheFixture) {
+  const FixtureCase& c = GetParam();
+  const std::string path = bmp_test::Save(dir_, c.name + ".bmp", c.file);
+  if (c.expect != Expect::kPicture) {
+    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+    return;
+  }
+  const forms::Picture picture = forms::LoadPicture(path);
+  ASSERT_FALSE(picture.IsEmpty());
+  EXPECT_EQ(picture.PixelWidth(), c.width);
+  EXPECT_EQ(picture.PixelHeight(), c.height);
+  EXPECT_EQ(ImageOf(picture).format(), c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
+
+class LoadPicture : public testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+  std::string SaveQt(const QImage& image, const char* name, const char* format) const {
+    const QString path = dir_.filePath(name);
+    QImageWriter writer(path, format);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return path.toStdString();
+  }
+  Bytes ReadAll(const std::string& path) const {
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray b = f.readAll();
+    return Bytes(b.begin(), b.end());
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(LoadPicture, EmptyPathGivesAnEmptyPicture) {
+  const forms::Picture p = forms::LoadPicture("");
+  EXPECT_TRUE(p.IsEmpty());
+  EXPECT_EQ(p.PixelWidth(), 0);
+}
+
+TEST_F(LoadPicture, RaisesTheRunTimesErrors) {
+  const std::string text = bmp_test::Save(dir_, "notes.bmp", Bytes{'n', 'o', 't', 'e', 's'});
+  const std::string empty = bmp_test::Save(dir_, "empty.bmp", Bytes{});
+  struct Row {
+    const char* what;
+    std::string path;
+    int error;
+  } rows[] = {
+      {"missing file", Path("missing.bmp"), forms::kErrFileNotFound},
+      {"missing folder", Path("no/such/folder.bmp"), forms::kErrPathNotFound},
+      {"a folder", dir_.path().toStdString(), forms::kErrPathFileAccess},
+      {"text", text, forms::kErrInvalidPicture},
+      {"empty file", empty, forms::kErrInvalidPicture},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.path), r.error) << r.what;
+}
+
+TEST_F(LoadPicture, UnreadableFileIsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions are not enforced for root";
+  const std::string path = bmp_test::Save(dir_, "locked.bmp", bmp_test::AllCases()[0].file);
+  QFile::setPermissions(QString::fromStdString(path), QFileDevice::Permissions());
+  EXPECT_EQ(ErrorOf(path), forms::kErrPermissionDenied);
+}
+
+TEST_F(LoadPicture, GivesANewPictureOnEachCall) {
+  const std::string path = bmp_test::Save(dir_, "p.bmp", bmp_test::AllCases()[0].file);
+  const forms::Picture a = forms::LoadPicture(path), b = forms::LoadPicture(path);
+  EXPECT_NE(a.data(), b.data());
+  EXPECT_NE(ImageOf(a).constBits(), ImageOf(b).constBits());
+}
+
+TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
+  // 512 x 512 is exactly 1 MiB decoded; one row more is over.
+  auto file = [&](int w, int h) {
+    bmp_test::BitmapHeaders hd;
+    hd.width = w;
+    hd.height = h;
+    return bmp_test::Save(dir_, std::to_string(w) + "x" + std::to_string(h) + ".bmp",
+                          bmp_test::AssembleBitmap(hd, Bytes(bmp_test::RowBytes(w, 24) * h, 0x40)));
+  };
+  const std::string fits = file(512, 512), over = file(512, 513);
+  qputenv("PIXMORA_PICTURE_MEMORY_MB", "1");
+  EXPECT_EQ(ErrorOf(fits), 0);
+  EXPECT_EQ(ErrorOf(over), forms::kErrOutOfMemory);
+  qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
+  EXPECT_EQ(ErrorOf(over), 0);
+}
+
+TEST_F(LoadPicture, ContentDecidesNotTheName) {
+  QImage source(9, 7, QImage::Format_RGB32);
+  source.fill(QColor(40, 200, 90));
+  const std::string jpeg = SaveQt(source, "photo.bmp", "jpeg");
+  const std::string ico = SaveQt(source, "icon.bmp", "ico");
+  Bytes cursor = ReadAll(ico);
+  cursor[2] = 2;  // the same directory, as a cursor
+  const std::string cur = bmp_test::Save(dir_, "pointer.cur", cursor);
+  // The 1 x 1 GIF with one transparent pixel.
+  const Bytes gif_bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                           0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+  const std::string gif = bmp_test::Save(dir_, "anim.bmp", gif_bytes);
+  const std::string bitmap = bmp_test::Save(dir_, "really_a_bitmap.jpg", bmp_test::AllCases()[0].file);
+  const std::string png = SaveQt(source, "picture.bmp", "png");
+
+  for (const std::string& path : {jpeg, ico, cur}) {
+    const forms::Picture p = forms::LoadPicture(path);
+    // Icons always carry a mask, so they keep an alpha channel.
+    EXPECT_EQ(ImageOf(p).format(), path == jpeg ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied) << path;
+    EXPECT_EQ(p.PixelWidth(), 9) << path;
+    const QColor c = ImageOf(p).pixelColor(4, 3);
+    EXPECT_NEAR(c.green(), 200, 6) << path;
+  }
+  const forms::Picture g = forms::LoadPicture(gif);
+  EXPECT_EQ(ImageOf(g).format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(ImageOf(g).pixel(0, 0), 0u);
+  EXPECT_FALSE(forms::LoadPicture(bitmap).IsEmpty());
+  // PNG files are not among the formats the run time reads on their own.
+  EXPECT_EQ(ErrorOf(png), forms::kErrInvalidPicture);
+}
+
+TEST_F(LoadPicture, QtsAllocationLimitIsLiftedToOurs) {
+  // 6000 x 6000 decodes to 144 MB, over Qt's default 128 MB.
+  QImage big(6000, 6000, QImage::Format_RGB32);
+  big.fill(QColor(10, 20, 30));
+  QImageWriter writer(dir_.filePath("big.jpg"), "jpeg");
+  writer.setQuality(10);
+  ASSERT_TRUE(writer.write(big));
+  const forms::Picture p = forms::LoadPicture(dir_.filePath("big.jpg").toStdString());
+  EXPECT_EQ(p.PixelWidth(), 6000);
+  qputenv("PIXMORA_PICTURE_MEMORY_MB", "100");
+  EXPECT_EQ(ErrorOf(dir_.filePath("big.jpg").toStdString()), forms::kErrOutOfMemory);
+  qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
+}
+
+TEST_F(LoadPicture, EmbeddedJpegAndPngGoToQtsReaders) {
+  QImage source(6, 5, QImage::Format_ARGB32);
+  source.fill(QColor(250, 120, 10, 128));
+  for (const auto& [format, compression] : {std::pair{"png", 5u}, std::pair{"jpeg", 4u}}) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, format));
+    bmp_test::BitmapHeaders hd;
+    hd.width = 6;
+    hd.height = 5;
+    hd.bits_per_pixel = 0;
+    hd.compression = compression;
+    hd.size_image = static_cast<std::uint32_t>(encoded.size());
+    const std::string path = bmp_test::Save(dir_, std::string("embedded_") + format + ".bmp",
+                                            bmp_test::AssembleBitmap(hd, Bytes(encoded.begin(), encoded.end())));
+    const forms::Picture p = forms::LoadPicture(path);
+    ASSERT_EQ(p.PixelWidth(), 6) << format;
+    const QColor c = ImageOf(p).pixelColor(2, 2);
+    EXPECT_NEAR(c.red(), 250, 8) << format;
+    EXPECT_NEAR(c.alpha(), compression == 5 ? 128 : 255, 1) << format;
+  }
+}
+
+TEST_F(LoadPicture, AppliesAnEmbeddedProfile) {
+  // Linear light with sRGB primaries: a stored 128 is about 188 in sRGB.
+  const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
+  ASSERT_FALSE(profile.isEmpty());
+  bmp_test::BitmapHeaders hd;
+  hd.header_size = 124;
+  hd.width = 2;
+  hd.height = 1;
+  hd.cs_type = 0x4D424544;  // embedded profile
+  hd.profile = Bytes(profile.begin(), profile.end());
+  const std::string path = bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
+  const forms::Picture picture = forms::LoadPicture(path);
+  const QImage& image = ImageOf(picture);
+  EXPECT_EQ(image.format(), QImage::Format_RGB32);
+  EXPECT_NEAR(image.pixelColor(0, 0).red(), 188, 2);
+  EXPECT_NEAR(image.pixelColor(1, 0).red(), 0, 1);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The thumbnail loader: a page's files read side by side give what reading
+// them one after another gives, reduced by averaging to what a slot can
+// show on this screen.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loading/form1_fixture.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/thumbnail_loader.h"
+
+namespace {
+
+using namespace pixmora_test;
+
+// What asking the loader for a path gives: the picture, or the error number.
+struct Outcome {
+  std::optional<QImage> image;
+  int error = 0;
+};
+
+Outcome Ask(forms::ThumbnailLoader& loader, const std::string& path) {
+  try {
+    return {loader.LoadThumbnail(path).data()->image, 0};
+  } catch (const forms::Error& e) {
+    return {std::nullopt, e.Number()};
+  }
+}
+
+class ThumbnailLoaderTest : public ::testing::Test {
+ protected:
+  std::string Path(const QString& name) const { return dir.filePath(name).toStdString(); }
+  // Columns of one-pixel stripes, black and white in turn, `width` x `height`.
+  std::string WriteStripes(const QString& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y) image.setPixel(x, y, x % 2 ? 0xffffffu : 0xff000000u);
+    EXPECT_TRUE(image.save(dir.filePath(name), "BMP"));
+    return Path(name);
+  }
+  QTemporaryDir dir;
+};
+
+// The same paths asked in slot order from a loader that read them together,
+// and from one that was given none and so reads each when asked.
+TEST_F(ThumbnailLoaderTest, ReadingTogetherGivesWhatReadingOneAfterAnotherGives) {
+  const int large = forms::ThumbnailMaxWidth() * 3;
+  std::vector<std::string> page;
+  for (int k = 1; k <= 4; ++k) {
+    WriteBmp24(dir.filePath(QString("small%1.bmp").arg(k)), k, 3, 0x102030u * k);
+    page.push_back(Path(QString("small%1.bmp").arg(k)));
+  }
+  page.push_back(WriteStripes("large.bmp", large, 40));
+  WriteText(dir.filePath("damaged.bmp"), "BM and then nothing a picture needs");
+  page.push_back(Path("damaged.bmp"));
+  page.push_back(Path("missing.bmp"));
+  page.push_back(page[1]);  // the same file in two slots
+  page.push_back("");       // an empty slot
+  page.push_back(page[3]);
+
+  forms::ThumbnailLoader together(page);
+  forms::ThumbnailLoader oneByOne({});
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (page[i].empty()) continue;
+    SCOPED_TRACE("slot " + std::to_string(i));
+    const Outcome a = Ask(together, page[i]);
+    const Outcome b = Ask(oneByOne, page[i]);
+    EXPECT_EQ(a.error, b.error);
+    ASSERT_EQ(a.image.has_value(), b.image.has_value());
+    if (a.image) EXPECT_EQ(*a.image, *b.image);
+  }
+  EXPECT_EQ(Ask(together, Path("damaged.bmp")).error, forms::kErrInvalidPicture);
+  EXPECT_EQ(Ask(together, Path("missing.bmp")).error, forms::kErrFileNotFound);
+  // Asked once more than it was given: read again, with the same result.
+  EXPECT_EQ(Ask(together, page[1]).image->size(), QSize(2, 3));
+}
+
+TEST_F(ThumbnailLoaderTest, AsksInAnyOrderAreAnsweredFromTheirOwnFiles) {
+  std::vector<std::string> page;
+  for (int k = 1; k <= 10; ++k) {
+    WriteBmp24(dir.filePath(QString("f%1.bmp").arg(k)), k, 1);
+    page.push_back(Path(QString("f%1.bmp").arg(k)));
+  }
+  forms::ThumbnailLoader loader(page);
+  for (int k = 10; k >= 1; --k) EXPECT_EQ(loader.LoadThumbnail(page[k - 1]).PixelWidth(), k);
+}
+
+// Area averaging: stripes one pixel wide come out grey; taking every n-th
+// pixel would give all black or all white. Only a side longer than a slot
+// can be drawn is reduced, and a picture that fits is kept as it is.
+TEST_F(ThumbnailLoaderTest, ReducesLargePicturesByAveragingToTheLargestSlot) {
+  const int maxWidth = forms::ThumbnailMaxWidth(), maxHeight = forms::ThumbnailMaxHeight();
+  ASSERT_GT(maxWidth, 1);
+  ASSERT_GT(maxHeight, 1);
+  const std::string wide = WriteStripes("wide.bmp", maxWidth * 4, maxHeight / 2);
+  const std::string tall = WriteStripes("tall.bmp", 10, maxHeight * 3);
+  const std::string fits = WriteStripes("fits.bmp", maxWidth, maxHeight);
+  forms::ThumbnailLoader loader({wide, tall, fits});
+
+  const QImage reduced = loader.LoadThumbnail(wide).data()->image;
+  EXPECT_EQ(reduced.size(), QSize(maxWidth, maxHeight / 2));
+  for (int x = 0; x < reduced.width(); x += 7) {
+    const QRgb p = reduced.pixel(x, reduced.height() / 2);
+    EXPECT_NEAR(qGreen(p), 128, 8) << "column " << x;
+    EXPECT_EQ(qRed(p), qGreen(p));
+    EXPECT_EQ(qBlue(p), qGreen(p));
+  }
+  EXPECT_EQ(loader.LoadThumbnail(tall).data()->image.size(), QSize(10, maxHeight));
+  const QImage kept = loader.LoadThumbnail(fits).data()->image;
+  EXPECT_EQ(kept.size(), QSize(maxWidth, maxHeight));
+  EXPECT_EQ(kept.pixel(0, 0), 0xff000000u);
+  EXPECT_EQ(kept.pixel(1, 0), 0xffffffffu);
+}
+
+// Large bitmaps are read straight into the reduced copy, a band of rows at
+// a time; what comes out is what averaging the whole picture gives, for
+// either row order, palette pictures and files cut short.
+struct DirectRow {
+  const char* name;
+  QImage::Format format;  // as written: 24-bit or 8-bit with a palette
+  bool topDown;
+  bool cutShort;
+};
+
+class DirectReductionTest : public ThumbnailLoaderTest, public ::testing::WithParamInterface<DirectRow> {};
+
+TEST_P(DirectReductionTest, GivesWhatAveragingTheWholePictureGives) {
+  const DirectRow row = GetParam();
+  constexpr int kWidth = 2400, kHeight = 1500;  // 14 MB in full
+  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture.setPixel(x, y, qRgb(x * 255 / kWidth, (x / 3 + y / 2) % 2 * 255, y * 255 / kHeight));
+  if (row.format == QImage::Format_Indexed8) picture = picture.convertToFormat(QImage::Format_Indexed8);
+  const QString file = dir.filePath("large.bmp");
+  ASSERT_TRUE(picture.save(file, "BMP"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  if (row.topDown) {
+    // The same rows read as stored top to bottom: the picture upside down.
+    const qint32 negative = -kHeight;
+    bytes.replace(22, 4, reinterpret_cast<const char*>(&negative), 4);
+  }
+  if (row.cutShort) bytes.truncate(bytes.size() * 2 / 3);
+  f.resize(0);
+  f.write(bytes);
+  f.close();
+
+  const QImage full = forms::LoadPicture(file.toStdString()).data()->image;
+  forms::ThumbnailLoader loader({file.toStdString()});
+  const QImage reduced = loader.LoadThumbnail(file.toStdString()).data()->image;
+  const QSize size(std::min(kWidth, forms::ThumbnailMaxWidth()), std::min(kHeight, forms::ThumbnailMaxHeight()));
+  ASSERT_EQ(reduced.size(), size);
+  EXPECT_EQ(reduced.hasAlphaChannel(), row.cutShort) << "missing rows are transparent";
+  const QImage reference = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage got = reduced.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int worst = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb a = got.pixel(x, y), b = reference.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  EXPECT_LE(worst, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, DirectReductionTest,
+                         ::testing::Values(DirectRow{"BottomUp24", QImage::Format_RGB32, false, false},
+                                           DirectRow{"TopDown24", QImage::Format_RGB32, true, false},
+                                           DirectRow{"Palette8", QImage::Format_Indexed8, false, false},
+                                           DirectRow{"CutShort24", QImage::Format_RGB32, false, true},
+                                           DirectRow{"CutShortTopDown24", QImage::Format_RGB32, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A small file that declares a huge picture: what LoadPicture would refuse
+// is refused the same way, and what it would read, pixels missing and
+// transparent, comes out reduced, transparent too.
+TEST_F(ThumbnailLoaderTest, HugePicturesDeclaredByTinyFilesGiveWhatLoadPictureGives) {
+  auto declare = [&](const QString& name, qint32 width, qint32 height) {
+    WriteBmp24(dir.filePath(name), 1, 1);
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray header = f.read(54);
+    header.replace(18, 4, reinterpret_cast<const char*>(&width), 4);
+    header.replace(22, 4, reinterpret_cast<const char*>(&height), 4);
+    f.resize(0);
+    f.write(header);
+    f.write(QByteArray(300, '\xff'));  // the first hundred pixels of the bottom row
+    return Path(name);
+  };
+  const std::string tooLarge = declare("too-large.bmp", 30000, 30000);  // 3.6 GB in full
+  const std::string empty = declare("empty.bmp", 8000, 8000);           // 256 MB in full, 100 pixels stored
+  forms::ThumbnailLoader loader({tooLarge, empty});
+  EXPECT_EQ(Ask(loader, tooLarge).error, forms::kErrOutOfMemory);
+  const QImage reduced = loader.LoadThumbnail(empty).data()->image;
+  EXPECT_EQ(reduced.size(), QSize(forms::ThumbnailMaxWidth(), forms::ThumbnailMaxHeight()));
+  EXPECT_TRUE(reduced.hasAlphaChannel());
+  EXPECT_EQ(reduced.pixel(0, 0), 0u);
+  EXPECT_EQ(reduced.pixel(reduced.width() - 1, reduced.height() - 1), 0u);
+  EXPECT_NO_THROW(forms::LoadPicture(empty));
+}
+
+// A loader that goes before its files were asked for (a page change cut
+// short by an error) stops its reading and leaves nothing behind.
+TEST_F(ThumbnailLoaderTest, ALoaderDroppedUnaskedStopsItsReading) {
+  std::vector<std::string> page(10, WriteStripes("big.bmp", 3000, 2000));
+  for (int round = 0; round < 3; ++round) forms::ThumbnailLoader loader(page);
+}
+
+}  // namespace
