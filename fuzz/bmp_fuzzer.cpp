@@ -2,8 +2,8 @@
 // pixel so that memory the decoder left unwritten would show up under the
 // sanitizers; decoded in bands on several threads, the picture must come
 // out the same.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

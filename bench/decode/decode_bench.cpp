@@ -1,12 +1,12 @@
 // bench_decode: time and peak memory of LoadPicture on the large bitmaps a
 // user meets, beside Qt's own reader (its allocation limit lifted), stb_image
 // and the floor of copying the output size into fresh memory.
+#include <benchmark/benchmark.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -17,11 +17,10 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
-#include "stb_image.h"
-
 #include "fixture_writer.h"
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/picture.h"
+#include "stb_image.h"
 
 namespace {
 
@@ -48,12 +47,15 @@ Bytes Generate(const Case& c) {
   hd.bits_per_pixel = static_cast<std::uint16_t>(c.bpp);
   hd.compression = c.compression;
   if (c.compression == 3) {
-    hd.masks[0] = 0xFF0000; hd.masks[1] = 0xFF00; hd.masks[2] = 0xFF;
+    hd.masks[0] = 0xFF0000;
+    hd.masks[1] = 0xFF00;
+    hd.masks[2] = 0xFF;
     hd.extra_masks = 3;
   }
   if (c.bpp <= 8)
     for (int i = 0; i < (1 << c.bpp); ++i)
-      hd.palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 13), 255});
+      hd.palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                            static_cast<std::uint8_t>(i * 13), 255});
   std::uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   Bytes pixels;

@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
         auto t1 = Clock::now();
         modal.openAnswers.push_back(path.toStdString());
         pixmora::Form1.mnuOpen_Click();
-        auto t2 = Clock::now();
         view->repaint();
         auto t3 = Clock::now();
         view->repaint();  // the picture once more, as after an expose

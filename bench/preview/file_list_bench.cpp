@@ -3,6 +3,8 @@
 // files and folders), against reading the folder's names with readdir and
 // no sorting, measured alternately in the same run. Prints medians in
 // milliseconds and the ratio.
+#include <dirent.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <dirent.h>
 
 #include "bench_timing.h"
 #include "platform/controls/file_list_box.h"

@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     }
     const double p = Median(changePaint), q = Median(qtReads), l = Median(loads);
     std::printf(
-        "ten %dx%d, runs %d: page change %.1f ms, with repaint %.1f ms (loader alone %.1f ms, one file after another %.1f ms) | "
+        "ten %dx%d, runs %d: page change %.1f ms, with repaint %.1f ms (loader alone %.1f ms, one file after another "
+        "%.1f ms) | "
         "ten QImageReader reads %.1f ms (%.1fx) | ten LoadPicture %.1f ms (%.1fx)\n",
         c.width, c.height, runs, Median(change), p, Median(loader), Median(loaderSequential), q, q / p, l, l / p);
     std::printf("  memory: main window alone %.1f MB, peak with the preview %.1f MB (+%.1f MB), held after %.1f MB\n",

@@ -56,21 +56,21 @@ extern "C" {
 
 xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* c, uint32_t drawable, uint32_t gc, uint16_t total_width,
                                     uint16_t total_height, uint16_t src_x, uint16_t src_y, uint16_t src_width,
-                                    uint16_t src_height, int16_t dst_x, int16_t dst_y, uint8_t depth,
-                                    uint8_t format, uint8_t send_event, uint32_t shmseg, uint32_t offset) {
+                                    uint16_t src_height, int16_t dst_x, int16_t dst_y, uint8_t depth, uint8_t format,
+                                    uint8_t send_event, uint32_t shmseg, uint32_t offset) {
   static auto next = Next<decltype(&xcb_shm_put_image)>("xcb_shm_put_image", "libxcb-shm.so.0");
-  xcb_void_cookie_t cookie = next(c, drawable, gc, total_width, total_height, src_x, src_y, src_width,
-                                  src_height, dst_x, dst_y, depth, format, send_event, shmseg, offset);
+  xcb_void_cookie_t cookie = next(c, drawable, gc, total_width, total_height, src_x, src_y, src_width, src_height,
+                                  dst_x, dst_y, depth, format, send_event, shmseg, offset);
   Stamp(drawable, src_width, src_height);
   return cookie;
 }
 
-xcb_void_cookie_t xcb_put_image(xcb_connection_t* c, uint8_t format, uint32_t drawable, uint32_t gc,
-                                uint16_t width, uint16_t height, int16_t dst_x, int16_t dst_y, uint8_t left_pad,
-                                uint8_t depth, uint32_t data_len, const uint8_t* data) {
+xcb_void_cookie_t xcb_put_image(xcb_connection_t* c, uint8_t format, uint32_t drawable, uint32_t gc, uint16_t width,
+                                uint16_t height, int16_t dst_x, int16_t dst_y, uint8_t left_pad, uint8_t depth,
+                                uint32_t data_len, const uint8_t* data) {
   static auto next = Next<decltype(&xcb_put_image)>("xcb_put_image", "libxcb.so.1");
-  xcb_void_cookie_t cookie = next(c, format, drawable, gc, width, height, dst_x, dst_y, left_pad, depth,
-                                  data_len, data);
+  xcb_void_cookie_t cookie =
+      next(c, format, drawable, gc, width, height, dst_x, dst_y, left_pad, depth, data_len, data);
   Stamp(drawable, width, height);
   return cookie;
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/forms.h"
 #include "platform/controls/label.h"
 #include "platform/controls/line.h"
+#include "platform/forms.h"
 
 namespace pixmora {
 

@@ -29,10 +29,10 @@ class Form1Type : public forms::Form {
   void mnuPicture_Click();
   void mnuPreview_Click();
   void mnuVersion_Click();
-  void Picture1_OLEDragDrop(forms::DataObject& Data, forms::Long& Effect, forms::Integer Button,
-                            forms::Integer Shift, forms::Single x, forms::Single y);
-  void Image1_OLEDragDrop(forms::DataObject& Data, forms::Long& Effect, forms::Integer Button,
-                          forms::Integer Shift, forms::Single x, forms::Single y);
+  void Picture1_OLEDragDrop(forms::DataObject& Data, forms::Long& Effect, forms::Integer Button, forms::Integer Shift,
+                            forms::Single x, forms::Single y);
+  void Image1_OLEDragDrop(forms::DataObject& Data, forms::Long& Effect, forms::Integer Button, forms::Integer Shift,
+                          forms::Single x, forms::Single y);
 
  protected:
   void Design() override;

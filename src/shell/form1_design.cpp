@@ -38,10 +38,12 @@ void Form1Type::Design() {
   mnuPicture.OnClick([this] { mnuPicture_Click(); });
   mnuPreview.OnClick([this] { mnuPreview_Click(); });
   mnuVersion.OnClick([this] { mnuVersion_Click(); });
-  Picture1.OnOLEDragDrop([this](DataObject& Data, Long& Effect, Integer Button, Integer Shift, Single x,
-                                Single y) { Picture1_OLEDragDrop(Data, Effect, Button, Shift, x, y); });
-  Image1.OnOLEDragDrop([this](DataObject& Data, Long& Effect, Integer Button, Integer Shift, Single x,
-                              Single y) { Image1_OLEDragDrop(Data, Effect, Button, Shift, x, y); });
+  Picture1.OnOLEDragDrop([this](DataObject& Data, Long& Effect, Integer Button, Integer Shift, Single x, Single y) {
+    Picture1_OLEDragDrop(Data, Effect, Button, Shift, x, y);
+  });
+  Image1.OnOLEDragDrop([this](DataObject& Data, Long& Effect, Integer Button, Integer Shift, Single x, Single y) {
+    Image1_OLEDragDrop(Data, Effect, Button, Shift, x, y);
+  });
 }
 
 }  // namespace pixmora

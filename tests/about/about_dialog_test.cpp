@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"EmptyTitleLeavesOnlyTheSuffix", "", 1, 0, 0, "のﾊﾞｰｼﾞｮﾝ情報", "ﾊﾞｰｼﾞｮﾝ 1.0.0"},
                       TextCase{"TwoDigitPartsWithoutLeadingZeros", "Pixmora", 2, 15, 3, "Pixmoraのﾊﾞｰｼﾞｮﾝ情報",
                                "ﾊﾞｰｼﾞｮﾝ 2.15.3"}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
 TEST_F(AboutDialog, ControlsStandAtTheirPlacesWithLabelsInBlack) {
   ASSERT_NE(OpenAbout(), nullptr);
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EnterOnSysInfoPressesSysInfo", true, Qt::Key_Return, Qt::NoModifier, false},
                       KeyCase{"EscOnSysInfoStillCloses", true, Qt::Key_Escape, Qt::NoModifier, true},
                       KeyCase{"AltSPressesSysInfo", false, Qt::Key_S, Qt::AltModifier, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
 
 TEST_F(AboutDialog, SecondVersionOnlyBringsTheOpenBoxToTheFront) {
   QWidget* first = OpenAbout();

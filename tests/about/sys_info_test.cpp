@@ -86,7 +86,9 @@ TEST_P(StartSysInfoCases, StartsTheProgramOrShowsTheMessage) {
   }
   QThread::msleep(200);  // time enough for a wrongly started program to leave its mark
   for (const char* which : {"first", "second", "decoy"})
-    if (!c.starts || std::string(which) != c.starts) EXPECT_FALSE(Marked(which)) << which << " was started";
+    if (!c.starts || std::string(which) != c.starts) {
+      EXPECT_FALSE(Marked(which)) << which << " was started";
+    }
 }
 
 QByteArray Repeated(char c, int n) { return QByteArray(n, c); }
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
             "KeyAndValueNamesIgnoreCase",
             "[hkey_local_machine\\software\\microsoft\\shared tools\\msinfo]\r\n\"path\"=\"$DIR/info/sysinfo\"\r\n",
             "first"}),
-    [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LaunchCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Launcher, EveryPressStartsFromTheFirstPlaceAgain) {
   WriteHive(kSecondKey + "\"MSINFO\"=\"$DIR/info\"\r\n");
@@ -174,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DoubleWordGivesItsCharacterCodesLastFirst", "\"V\"=dword:00004142", "", True, "&h4142"},
         ReadCase{"DoubleWordFollowsTheCallersText", "\"V\"=dword:00000102", "7", True, "&h712"},
         ReadCase{"DoubleWordStopsAtItsFirstZeroByte", "\"V\"=dword:41004243", "", True, "&h4243"}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Launcher, MissingKeyEmptiesKeyVal) {
   WriteHive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Elsewhere]\r\n\"V\"=\"x\"\r\n");

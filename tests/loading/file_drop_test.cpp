@@ -86,7 +86,9 @@ TEST_P(FileDropTest, ShowsOnlyABitmapNamedAsOne) {
   const Size expected = row.shown ? Size(9, 4) : Size(2, 3);
   EXPECT_EQ(Shown1(), expected);
   EXPECT_EQ(ShownImage(), expected);
-  if (row.shown) EXPECT_NE(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data());
+  if (row.shown) {
+    EXPECT_NE(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data());
+  }
   ASSERT_EQ(static_cast<int>(modal.messages.size()), row.messages);
   for (const auto& m : modal.messages) {
     EXPECT_EQ(m.prompt, "BMPファイルではありません");
@@ -117,9 +119,9 @@ const Row kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Names, FileDropTest,
                          ::testing::Combine(::testing::ValuesIn(kRows),
                                             ::testing::Values(View::Picture1, View::Image1)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == View::Picture1 ? "_OnPicture1" : "_OnImage1");
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) +
+                                  (std::get<1>(row.param) == View::Picture1 ? "_OnPicture1" : "_OnImage1");
                          });
 
 // Drops without a file list: nothing at all happens.

@@ -41,6 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"TwentySeparatorsGiveError", Levels(19) + "/cat.bmp", "ERROR"},
                       Row{"TwentySeparatorsEndingInOneGiveError", Levels(19) + "/", "ERROR"},
                       Row{"ManySeparatorsGiveError", std::string(40, '/'), "ERROR"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -50,26 +50,25 @@ TEST_P(WalkTest, PagesTenFilesAtATimeWithTheButtonStates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, WalkTest,
-    ::testing::Values(
-        Walk{"TwentyFiveFilesForthAndBack",
-             25,
-             {{-1, 0, 1, 10, true, false},
-              {0, 10, 11, 20, true, true},
-              {0, 20, 21, 25, false, true},
-              {1, 10, 11, 20, true, true},
-              {1, 0, 1, 10, true, false}}},
-        // A multiple of ten: next stays on over the last full page and leads to an empty one.
-        Walk{"TwentyFilesReachAnEmptyPage",
-             20,
-             {{-1, 0, 1, 10, true, false},
-              {0, 10, 11, 20, true, true},
-              {0, 20, 1, 0, false, true},
-              {1, 10, 11, 20, true, true}}},
-        // Both buttons off: the presses go nowhere.
-        Walk{"TenFilesNeitherButtonWorks",
-             10,
-             {{-1, 0, 1, 10, false, false}, {0, 0, 1, 10, false, false}, {1, 0, 1, 10, false, false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(Walk{"TwentyFiveFilesForthAndBack",
+                           25,
+                           {{-1, 0, 1, 10, true, false},
+                            {0, 10, 11, 20, true, true},
+                            {0, 20, 21, 25, false, true},
+                            {1, 10, 11, 20, true, true},
+                            {1, 0, 1, 10, true, false}}},
+                      // A multiple of ten: next stays on over the last full page and leads to an empty one.
+                      Walk{"TwentyFilesReachAnEmptyPage",
+                           20,
+                           {{-1, 0, 1, 10, true, false},
+                            {0, 10, 11, 20, true, true},
+                            {0, 20, 1, 0, false, true},
+                            {1, 10, 11, 20, true, true}}},
+                      // Both buttons off: the presses go nowhere.
+                      Walk{"TenFilesNeitherButtonWorks",
+                           10,
+                           {{-1, 0, 1, 10, false, false}, {0, 0, 1, 10, false, false}, {1, 0, 1, 10, false, false}}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Every slot a page change shows or hides, it does under the hourglass, and
 // the pointer is back to normal after it.

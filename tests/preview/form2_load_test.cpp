@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
                                            LoadRow{"TenFilesFillThePageAndLeaveNextOff", 10, 10, false},
                                            LoadRow{"ElevenFilesTurnNextOn", 11, 10, true},
                                            LoadRow{"TwentyFiveFilesShowTheFirstTen", 25, 10, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PreviewTest, ListsBitmapsInAnyLetterCaseInNaturalOrder) {
   const std::string folder = Folder("mixed");
@@ -130,8 +130,8 @@ TEST_F(PreviewTest, TheFirstPageIsFilledUnderTheHourglass) {
   for (std::size_t k = 0; k + 1 < watcher.seen.size(); ++k) {
     const auto& on = watcher.seen[k];
     const auto& off = watcher.seen[k + 1];
-    filledUnderHourglass |= on.pointer == forms::vbHourglass && on.pictures == 0 && off.pointer == 0 &&
-                            off.pictures == 4;
+    filledUnderHourglass |=
+        on.pointer == forms::vbHourglass && on.pictures == 0 && off.pointer == 0 && off.pictures == 4;
   }
   EXPECT_TRUE(filledUnderHourglass);
   EXPECT_EQ(Form2.MousePointer(), 0);

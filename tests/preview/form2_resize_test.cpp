@@ -38,8 +38,7 @@ class SlotWatcher : public QObject {
     if (event->spontaneous()) return false;  // the window system hiding a minimised window's contents
     for (int i = 0; i <= 9; ++i)
       if (forms::testing::NativeWidget(Form2.Image1(i)) == object)
-        seen.push_back({i, event->type() == QEvent::Show, VisibleNow(),
-                        Form2.MousePointer().value()});
+        seen.push_back({i, event->type() == QEvent::Show, VisibleNow(), Form2.MousePointer().value()});
     return false;
   }
 };
@@ -87,7 +86,7 @@ TEST_F(ResizeTest, EveryPassHidesAllThenShowsTheFilledSlots) {
   };
   QWidget* window = forms::testing::NativeWindow(Form2);
   pass("resize", [&] { ResizeClient(500, 300); });
-  EXPECT_FLOAT_EQ(Form2.Image1(0).Width(), 1476);  // (7500 - 120) / 5
+  EXPECT_FLOAT_EQ(Form2.Image1(0).Width(), 1476);   // (7500 - 120) / 5
   EXPECT_FLOAT_EQ(Form2.Image1(0).Height(), 2082);  // (4500 - 255 - 80) / 2 = 2082.5, to the even neighbour
   pass("minimise", [&] { window->showMinimized(); });
   EXPECT_FLOAT_EQ(Form2.Image1(0).Width(), 0) << "a minimised window has no client area";

@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"Small620x502", 620, 502, 100, 84, 228, 380, 500, {20, 140, 260, 380, 500}, 124},
         Layout{"Width600", 600, 500, 96, 82, 224, 368, 484, {20, 136, 252, 368, 484}, 122},
         // The design size: h = 1017.5 rounds up to the even 1018.
-        Layout{"DesignSize6135x2370", 6135, 2370, 1203, 1018, 2096, 3689, 4912, {20, 1243, 2466, 3689, 4912},
-               1058}),
-    [](const auto& info) { return std::string(info.param.name); });
+        Layout{"DesignSize6135x2370", 6135, 2370, 1203, 1018, 2096, 3689, 4912, {20, 1243, 2466, 3689, 4912}, 1058}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -78,6 +78,6 @@ TEST_P(ThumbnailClickTest, AfterAnotherFolderWasOpenedShowsTheFileOfTheListedFol
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, ThumbnailClickTest, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "ImageMode" : "PictureMode"); });
+                         [](const auto& row) { return std::string(row.param ? "ImageMode" : "PictureMode"); });
 
 }  // namespace

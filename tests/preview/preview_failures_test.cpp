@@ -80,35 +80,35 @@ TEST_P(UnlistableFolderTest, OpensEmptyWithoutAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, UnlistableFolderTest,
-    ::testing::Values(
-        UnlistableRow{"Vanished",
-                      [](PreviewTest&, const std::string& t) {
-                        const std::string gone = t + "gone/";
-                        QDir().mkpath(QString::fromStdString(gone));
-                        QDir().rmdir(QString::fromStdString(gone));
-                        return gone;
-                      }},
-        // What the open command records for a path too deep to cut.
-        UnlistableRow{"ErrorIsNeverTheWorkingFoldersErrorFolder", [](PreviewTest&, const std::string&) {
-                        return std::string("ERROR");
-                      }},
-        UnlistableRow{"RelativeToNothing", [](PreviewTest&, const std::string&) { return std::string("./"); }},
-        UnlistableRow{"NoPermission",
-                      [](PreviewTest& test, const std::string&) {
-                        const std::string locked = static_cast<UnlistableFolderTest&>(test).MakeBitmaps(3, "locked");
-                        MakeUnreadable(locked);
-                        return locked;
-                      }},
-        UnlistableRow{"AFileNotAFolder",
-                      [](PreviewTest&, const std::string& t) {
-                        WriteBmp24(QString::fromStdString(t) + "single.bmp", 1, 1);
-                        return t + "single.bmp/";
-                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(UnlistableRow{"Vanished",
+                                    [](PreviewTest&, const std::string& folder) {
+                                      const std::string gone = folder + "gone/";
+                                      QDir().mkpath(QString::fromStdString(gone));
+                                      QDir().rmdir(QString::fromStdString(gone));
+                                      return gone;
+                                    }},
+                      // What the open command records for a path too deep to cut.
+                      UnlistableRow{"ErrorIsNeverTheWorkingFoldersErrorFolder",
+                                    [](PreviewTest&, const std::string&) { return std::string("ERROR"); }},
+                      UnlistableRow{"RelativeToNothing",
+                                    [](PreviewTest&, const std::string&) { return std::string("./"); }},
+                      UnlistableRow{"NoPermission",
+                                    [](PreviewTest& test, const std::string&) {
+                                      const std::string locked =
+                                          static_cast<UnlistableFolderTest&>(test).MakeBitmaps(3, "locked");
+                                      MakeUnreadable(locked);
+                                      return locked;
+                                    }},
+                      UnlistableRow{"AFileNotAFolder",
+                                    [](PreviewTest&, const std::string& folder) {
+                                      WriteBmp24(QString::fromStdString(folder) + "single.bmp", 1, 1);
+                                      return folder + "single.bmp/";
+                                    }}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A folder whose files cannot all be read: a damaged bitmap, text named
-// .bmp, a file without read permission and an empty file. Each keeps its slot and its path and shows the placeholder; the files
-// around them still show their pictures.
+// .bmp, a file without read permission and an empty file. Each keeps its slot and its path and shows the placeholder;
+// the files around them still show their pictures.
 TEST_F(PreviewTest, SlotsThatCannotBeReadShowThePlaceholderAndTheRestIsFilled) {
   const std::string folder = MakeBitmaps(6);
   const QString f = QString::fromStdString(folder);

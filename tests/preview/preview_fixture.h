@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <QWidget>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "loading/form1_fixture.h"
 #include "platform/testing/testing.h"

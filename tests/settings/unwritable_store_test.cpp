@@ -14,8 +14,8 @@
 #include "platform/testing/testing.h"
 #include "settings/viewer_settings.h"
 #include "shell/form1.h"
-#include "support/store_folder.h"
 #include "support/scripted_modal.h"
+#include "support/store_folder.h"
 
 namespace settings = pixmora::settings;
 using pixmora::Form1;
@@ -115,6 +115,6 @@ INSTANTIATE_TEST_SUITE_P(Permissions, UnwritableStoreTest,
                          ::testing::Values(LockRow{"ReadOnlyFile", kReadOnly, kWritableFolder, true},
                                            LockRow{"ReadOnlyFolder", kWritable, kReadOnlyFolder, true},
                                            LockRow{"UnreadableFile", kNoAccess, kWritableFolder, false}),
-                         [](const ::testing::TestParamInfo<LockRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LockRow>& row) { return std::string(row.param.name); });
 
 }  // namespace

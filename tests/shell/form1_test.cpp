@@ -1,4 +1,6 @@
 // The main window offscreen: start-up, the View menu, resizing, printing and closing.
+#include "shell/form1.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,7 +12,6 @@
 #include "platform/testing/testing.h"
 #include "preview/form2.h"
 #include "settings/viewer_settings.h"
-#include "shell/form1.h"
 #include "support/scripted_modal.h"
 #include "support/test_env.h"
 
@@ -32,7 +33,9 @@ class Form1Test : public ::testing::Test {
     QApplication::processEvents();
   }
   static void Click(forms::Menu& item) { ft::NativeAction(item)->trigger(); }
-  static std::string Stored(const settings::Key& key) { return forms::GetSetting("Pixmora", "Setting", key.name, "<absent>"); }
+  static std::string Stored(const settings::Key& key) {
+    return forms::GetSetting("Pixmora", "Setting", key.name, "<absent>");
+  }
   static QWidget* Client() { return ft::NativeClientArea(Form1); }
   pixmora_test::ScriptedModal modal;
 };
@@ -44,7 +47,8 @@ TEST_F(Form1Test, LoadPlacesTheWindowFromTheScreenAndBothViewsOverTheClientArea)
   EXPECT_FLOAT_EQ(Form1.Height(), forms::Screen.Height() / 3.0f);
   EXPECT_FLOAT_EQ(Form1.Left(), forms::Screen.Width() / 10.0f);
   EXPECT_FLOAT_EQ(Form1.Top(), forms::Screen.Height() / 10.0f);
-  for (const forms::Control* view : {static_cast<forms::Control*>(&Form1.Picture1), static_cast<forms::Control*>(&Form1.Image1)}) {
+  for (const forms::Control* view :
+       {static_cast<forms::Control*>(&Form1.Picture1), static_cast<forms::Control*>(&Form1.Image1)}) {
     EXPECT_EQ(view->Left(), 0);
     EXPECT_EQ(view->Top(), 0);
   }
@@ -55,7 +59,7 @@ TEST_F(Form1Test, LoadPlacesTheWindowFromTheScreenAndBothViewsOverTheClientArea)
   EXPECT_TRUE(Form1.Picture1.AutoSize());
   EXPECT_TRUE(Form1.Image1.Stretch());
   EXPECT_EQ(Client()->y(), ft::NativeWindow(Form1)->height() - Client()->height());  // below the menu bar
-  EXPECT_EQ(Stored(settings::Target), "<absent>");  // start-up writes nothing
+  EXPECT_EQ(Stored(settings::Target), "<absent>");                                   // start-up writes nothing
 }
 
 struct RestoreRow {
@@ -82,17 +86,16 @@ TEST_P(RestoreTest, OnlyTheExactTextsSelectImageModeAndThePreview) {
   EXPECT_EQ(ft::NativeAction(Form1.mnuPicture)->isChecked(), !row.imageMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RestoreTest,
-    ::testing::Values(RestoreRow{"NothingStored", nullptr, nullptr, true, false},
-                      RestoreRow{"Image", "Image", "Off", true, false},
-                      RestoreRow{"LowerCaseImage", "image", nullptr, false, false},
-                      RestoreRow{"EmptyTarget", "", nullptr, false, false},
-                      RestoreRow{"ImageWithSpace", "Image ", nullptr, false, false},
-                      RestoreRow{"Picture", "Picture", nullptr, false, false},
-                      RestoreRow{"PreviewOn", nullptr, "On", true, true},
-                      RestoreRow{"LowerCaseOn", nullptr, "on", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, RestoreTest,
+                         ::testing::Values(RestoreRow{"NothingStored", nullptr, nullptr, true, false},
+                                           RestoreRow{"Image", "Image", "Off", true, false},
+                                           RestoreRow{"LowerCaseImage", "image", nullptr, false, false},
+                                           RestoreRow{"EmptyTarget", "", nullptr, false, false},
+                                           RestoreRow{"ImageWithSpace", "Image ", nullptr, false, false},
+                                           RestoreRow{"Picture", "Picture", nullptr, false, false},
+                                           RestoreRow{"PreviewOn", nullptr, "On", true, true},
+                                           RestoreRow{"LowerCaseOn", nullptr, "on", true, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Form1Test, ViewModesSwitchAsARadioPairAndAreStoredEachTime) {
   Form1.Show();

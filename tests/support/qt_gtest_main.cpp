@@ -1,8 +1,9 @@
 // The main of every widget test: a private config and runtime folder, then a
 // QApplication on the platform the environment names (offscreen by default).
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "support/test_env.h"
 

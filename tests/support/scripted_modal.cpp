@@ -6,9 +6,8 @@ namespace pixmora_test {
 
 int ScriptedModal::MsgBox(const forms::MsgBoxRequest& r) {
   messages.push_back(r);
-  if (msgBoxAnswers.empty()) return (r.buttons & 7) == forms::vbYesNo || (r.buttons & 7) == forms::vbYesNoCancel
-                                        ? forms::vbYes
-                                        : forms::vbOK;
+  if (msgBoxAnswers.empty())
+    return (r.buttons & 7) == forms::vbYesNo || (r.buttons & 7) == forms::vbYesNoCancel ? forms::vbYes : forms::vbOK;
   const int answer = msgBoxAnswers.front();
   msgBoxAnswers.pop_front();
   return answer;

@@ -19,8 +19,8 @@ class ScriptedModal : public forms::ModalSeam {
 
   std::vector<forms::MsgBoxRequest> messages;
   std::vector<forms::OpenDialogRequest> dialogs;
-  std::deque<int> msgBoxAnswers;                         // default: the first button (OK / Yes)
-  std::deque<std::optional<std::string>> openAnswers;   // default: cancel
+  std::deque<int> msgBoxAnswers;                       // default: the first button (OK / Yes)
+  std::deque<std::optional<std::string>> openAnswers;  // default: cancel
 
   int MsgBox(const forms::MsgBoxRequest& r) override;
   std::optional<std::string> ShowOpen(const forms::OpenDialogRequest& r) override;

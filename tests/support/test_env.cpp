@@ -17,8 +17,6 @@ void UsePrivateFolders(const QString& root) {
   if (qEnvironmentVariableIsEmpty("PIXMORA_TEST_CUPS")) qputenv("CUPS_SERVER", (root + "/no-cups.sock").toLocal8Bit());
 }
 
-QString SettingsFilePath() {
-  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Pixmora/Pixmora.conf";
-}
+QString SettingsFilePath() { return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Pixmora/Pixmora.conf"; }
 
 }  // namespace pixmora_test

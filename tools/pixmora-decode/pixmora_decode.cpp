@@ -3,13 +3,12 @@
 // Used by the tests, to reproduce fuzz findings and by the benchmarks.
 #include <QCoreApplication>
 #include <QImage>
-
 #include <cstdio>
 #include <string>
 
-#include "platform/runtime/errors.h"
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
 
 namespace {
 
@@ -35,7 +34,8 @@ int main(int argc, char** argv) {
   const std::string path = argv[1];
   try {
     const forms::Picture picture = forms::LoadPicture(path);
-    if (picture.IsEmpty()) throw forms::Error(forms::kErrFileNotFound, forms::DefaultDescription(forms::kErrFileNotFound));
+    if (picture.IsEmpty())
+      throw forms::Error(forms::kErrFileNotFound, forms::DefaultDescription(forms::kErrFileNotFound));
     if (!WritePam(picture.data()->image, stdout)) {
       std::fprintf(stderr, "pixmora-decode: %s: cannot write the picture\n", path.c_str());
       return 1;

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QShortcutEvent>
 
-#include "platform/runtime/dispatch.h"
 #include "platform/controls/internal/native.h"
+#include "platform/runtime/dispatch.h"
 
 namespace forms {
 namespace {

@@ -17,7 +17,7 @@ class CommandButton : public Control {
   bool Default() const;
   void Default(bool on);  // Enter presses it while no other button has the focus
   bool Cancel() const;
-  void Cancel(bool on);   // Esc presses it
+  void Cancel(bool on);  // Esc presses it
   void SetFocus();
   void OnClick(std::function<void()> handler);
 };

@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "platform/runtime/constants.h"
 #include "platform/controls/internal/data_object_native.h"
+#include "platform/runtime/constants.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {

@@ -1,5 +1,10 @@
 #include "platform/controls/file_list_box.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -11,13 +16,8 @@
 #include <algorithm>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/runtime/errors.h"
 #include "platform/controls/internal/native.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 
@@ -100,7 +100,8 @@ QStringList ListFolder(const std::string& path, const std::string& pattern) {
   while (const dirent* entry = ::readdir(folder)) {
     if (entry->d_name[0] == '.') continue;
     const QString name = QFile::decodeName(entry->d_name);
-    if (std::none_of(filters.begin(), filters.end(), [&](const QRegularExpression& f) { return f.match(name).hasMatch(); }))
+    if (std::none_of(filters.begin(), filters.end(),
+                     [&](const QRegularExpression& f) { return f.match(name).hasMatch(); }))
       continue;
     if (IsRegularFile(::dirfd(folder), *entry)) names.append(name);
   }

@@ -7,8 +7,8 @@
 
 #include "platform/controls/control.h"
 #include "platform/controls/data_object.h"
-#include "platform/pictures/picture.h"
 #include "platform/controls/picture_box.h"
+#include "platform/pictures/picture.h"
 
 namespace forms {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "platform/controls/internal/color.h"
-#include "platform/runtime/errors.h"
 #include "platform/controls/internal/native.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {

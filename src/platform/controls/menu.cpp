@@ -6,12 +6,11 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "platform/runtime/dispatch.h"
 #include "platform/controls/internal/menu_native.h"
 #include "platform/controls/internal/native.h"
+#include "platform/runtime/dispatch.h"
 
 namespace forms {
-
 
 Menu::Menu() = default;
 Menu::~Menu() = default;

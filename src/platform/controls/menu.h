@@ -18,7 +18,7 @@ class Menu {
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;
 
-  void Create(Form& owner, const std::string& caption);  // a title on the menu bar
+  void Create(Form& owner, const std::string& caption);   // a title on the menu bar
   void Create(Menu& parent, const std::string& caption);  // an item of a title
 
   std::string Caption() const;

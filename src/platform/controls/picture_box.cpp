@@ -1,8 +1,8 @@
 #include "platform/controls/picture_box.h"
 
-#include "platform/runtime/errors.h"
 #include "platform/controls/internal/native.h"
 #include "platform/controls/internal/views.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {

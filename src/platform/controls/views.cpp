@@ -1,19 +1,20 @@
 #include "platform/controls/internal/views.h"
 
+#include <qdrawutil.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
-#include <qdrawutil.h>
+#include <QPainter>
 #include <cmath>
 
-#include "platform/runtime/constants.h"
 #include "platform/controls/internal/data_object_native.h"
-#include "platform/runtime/dispatch.h"
 #include "platform/controls/internal/native.h"
 #include "platform/pictures/internal/picture_data.h"
+#include "platform/runtime/constants.h"
+#include "platform/runtime/dispatch.h"
 
 namespace forms {
 
@@ -64,7 +65,7 @@ void DropTargetView::dragMoveEvent(QDragMoveEvent* event) {
 void DropTargetView::dropEvent(QDropEvent* event) {
   if (dropMode != vbOLEDropManual || !TakeAsCopy(event)) return;
   if (!onDrop) return;
-  DataObject data(DataObjectFromMime(*event->mimeData()));
+  DataObject dropped(DataObjectFromMime(*event->mimeData()));
   Long effect = 1;  // copy: the dropped file is only read
   const QPointF at = event->position();
   const Integer button = ButtonsOf(event->buttons());
@@ -72,7 +73,7 @@ void DropTargetView::dropEvent(QDropEvent* event) {
   const auto x = static_cast<Single>(at.x() * TwipsPerPixelX());
   const auto y = static_cast<Single>(at.y() * TwipsPerPixelY());
   auto handler = onDrop;  // the handler may replace the view's picture, or more
-  Dispatch([&] { handler(data, effect, button, shift, x, y); });
+  Dispatch([&] { handler(dropped, effect, button, shift, x, y); });
 }
 
 PictureBoxView::PictureBoxView(QWidget* parent) : DropTargetView(parent) {}

@@ -3,19 +3,18 @@
 // formats the run time accepts go to Qt's readers.
 #include <QColorSpace>
 #include <QImage>
-
 #include <algorithm>
 #include <thread>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
-#include "platform/runtime/errors.h"
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/load_picture_qt.h"
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_buffer.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/internal/picture_limit.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImageReader>
-
 #include <climits>
 #include <cstring>
 
@@ -37,7 +36,8 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
   QImageReader reader(&buffer, format);
   reader.setDecideFormatFromContent(false);
   const QSize size = reader.size();
-  if (size.isValid() && static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4 > limit_bytes)
+  if (size.isValid() &&
+      static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4 > limit_bytes)
     Raise(kErrOutOfMemory);
   // Qt's own cap (128 MB by default) would refuse pictures our limit allows.
   QImageReader::setAllocationLimit(static_cast<int>(std::min<std::size_t>(limit_bytes >> 20, INT_MAX - 1)) + 1);

@@ -19,8 +19,10 @@ struct Memory {
 };
 
 void Free(void* data, std::size_t length, bool heap) {
-  if (heap) std::free(data);
-  else ::munmap(data, length);
+  if (heap)
+    std::free(data);
+  else
+    ::munmap(data, length);
 }
 
 void FreeMemory(void* info) {
@@ -60,8 +62,8 @@ PictureBuffer::~PictureBuffer() {
 
 QImage PictureBuffer::IntoImage(int width, int height, QImage::Format format) {
   auto* memory = new Memory{std::exchange(data_, nullptr), length_, heap_};
-  QImage image(static_cast<uchar*>(memory->data), width, height, static_cast<qsizetype>(width) * 4, format,
-               FreeMemory, memory);
+  QImage image(static_cast<uchar*>(memory->data), width, height, static_cast<qsizetype>(width) * 4, format, FreeMemory,
+               memory);
   if (image.isNull()) {
     FreeMemory(memory);
     Raise(kErrOutOfMemory);

@@ -23,11 +23,15 @@ namespace {
         Raise(kErrPathNotFound);
       Raise(kErrFileNotFound);
     }
-    case ENOTDIR: Raise(kErrPathNotFound);
+    case ENOTDIR:
+      Raise(kErrPathNotFound);
     case EACCES:
-    case EPERM: Raise(kErrPermissionDenied);
-    case ENOMEM: Raise(kErrOutOfMemory);
-    default: Raise(kErrPathFileAccess);
+    case EPERM:
+      Raise(kErrPermissionDenied);
+    case ENOMEM:
+      Raise(kErrOutOfMemory);
+    default:
+      Raise(kErrPathFileAccess);
   }
 }
 
@@ -111,8 +115,10 @@ void MappedPictureFile::Copy(int fd, const std::string& path) {
 bool MappedPictureFile::IsCopy() const noexcept { return usesThreadBuffer_ || ownCopy_; }
 
 MappedPictureFile::~MappedPictureFile() {
-  if (usesThreadBuffer_) threadCopyBuffer.inUse = false;
-  else if (data_ && !ownCopy_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (usesThreadBuffer_)
+    threadCopyBuffer.inUse = false;
+  else if (data_ && !ownCopy_)
+    ::munmap(const_cast<std::uint8_t*>(data_), size_);
   if (fd_ >= 0) ::close(fd_);
 }
 

@@ -49,11 +49,11 @@ constexpr std::uint32_t kWhole = 256;
 // between at most two neighbours, and its two shares add up to a whole.
 struct Span {
   int fullFrom = 0, fullTo = 0;
-  int before = -1;              // the source pixel split with the previous output pixel, or -1
+  int before = -1;  // the source pixel split with the previous output pixel, or -1
   std::uint32_t beforeShare = 0;
-  int after = -1;               // the source pixel split with the next output pixel, or -1
+  int after = -1;  // the source pixel split with the next output pixel, or -1
   std::uint32_t afterShare = 0;
-  std::uint64_t total = 0;      // the sum of all shares gathered
+  std::uint64_t total = 0;  // the sum of all shares gathered
 };
 
 std::vector<Span> Spans(int from, int to) {

@@ -9,11 +9,11 @@
 #include <new>
 #include <optional>
 
-#include "platform/runtime/errors.h"
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 #include "platform/pictures/internal/worker_pool.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {
@@ -164,7 +164,7 @@ struct ThumbnailLoader::Work {
 ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths) : work_(std::make_shared<Work>()) {
   work_->reduction = ForThisScreen();  // screens are the user-interface thread's to ask
   for (std::string& p : paths)
-    if (!p.empty()) work_->entries.push_back({.path = std::move(p)});
+    if (!p.empty()) work_->entries.push_back(Work::Slot{.path = std::move(p), .picture = {}, .description = {}});
   // The caller reads too while it waits (see LoadThumbnail), so a page is
   // read also where no worker could be started.
   const std::size_t helpers = std::min<std::size_t>(work_->entries.size(), WorkerCount());

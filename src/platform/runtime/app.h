@@ -12,7 +12,7 @@ struct AppObject {
   Integer Major() const;      // from the build's version record
   Integer Minor() const;
   Integer Revision() const;
-  std::string Path() const;   // folder of the running program
+  std::string Path() const;  // folder of the running program
 };
 extern AppObject App;
 

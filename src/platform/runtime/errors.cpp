@@ -6,16 +6,26 @@ ErrObject Err;
 
 std::string DefaultDescription(int number) {
   switch (number) {
-    case kErrOverflow: return "Overflow";
-    case kErrOutOfMemory: return "Out of memory";
-    case kErrFileNotFound: return "File not found";
-    case kErrPermissionDenied: return "Permission denied";
-    case kErrPathFileAccess: return "Path/File access error";
-    case kErrPathNotFound: return "Path not found";
-    case kErrInvalidPicture: return "Invalid picture";
-    case kErrPrinter: return "Printer error";
-    case kErrCancel: return "Cancel was selected.";
-    default: return {};
+    case kErrOverflow:
+      return "Overflow";
+    case kErrOutOfMemory:
+      return "Out of memory";
+    case kErrFileNotFound:
+      return "File not found";
+    case kErrPermissionDenied:
+      return "Permission denied";
+    case kErrPathFileAccess:
+      return "Path/File access error";
+    case kErrPathNotFound:
+      return "Path not found";
+    case kErrInvalidPicture:
+      return "Invalid picture";
+    case kErrPrinter:
+      return "Printer error";
+    case kErrCancel:
+      return "Cancel was selected.";
+    default:
+      return {};
   }
 }
 

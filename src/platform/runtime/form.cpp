@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/controls/internal/native.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
-#include "platform/controls/internal/native.h"
 #include "platform/runtime/internal/form_registry.h"
 #include "platform/runtime/internal/program_state.h"
 #include "platform/system/internal/taskbar.h"
@@ -86,7 +86,8 @@ void FormWindow::fitFrame() {
   const Form::Native* n = form_.native();
   if (!n) return;
   QSize inner = size();
-  if (n->width.px != INT_MIN && inner.width() == n->width.px) inner.setWidth(std::max(1, n->width.px - margins.width()));
+  if (n->width.px != INT_MIN && inner.width() == n->width.px)
+    inner.setWidth(std::max(1, n->width.px - margins.width()));
   if (n->height.px != INT_MIN && inner.height() == n->height.px)
     inner.setHeight(std::max(1, n->height.px - margins.height()));
   if (inner != size()) resize(inner);
@@ -132,8 +133,10 @@ void FormWindow::changeEvent(QEvent* event) {
 void FormWindow::closeEvent(QCloseEvent* event) {
   bool cancelled = false;
   FormAccess::QueryUnloadAndClose(form_, vbFormControlMenu, &cancelled);
-  if (cancelled) event->ignore();
-  else event->accept();
+  if (cancelled)
+    event->ignore();
+  else
+    event->accept();
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
@@ -223,7 +226,8 @@ void Load(Form& form) {
                static_cast<int>(std::lround(form.design_.clientTop / ty)) - menuH);
   window->layoutChildren();
   Dispatch([&] { form.Form_Load(); });
-  if (form.design_.border == BorderStyle::FixedDialog && form.native_) form.native_->window->setFixedSize(window->size());
+  if (form.design_.border == BorderStyle::FixedDialog && form.native_)
+    form.native_->window->setFixedSize(window->size());
 }
 
 void UnloadAllForSessionEnd() {
@@ -249,9 +253,7 @@ void Form::Show() {
   w->activateWindow();
 }
 
-std::string Form::Caption() const {
-  return native_ ? native_->window->windowTitle().toStdString() : design_.caption;
-}
+std::string Form::Caption() const { return native_ ? native_->window->windowTitle().toStdString() : design_.caption; }
 void Form::Caption(const std::string& caption) {
   if (native_) native_->window->setWindowTitle(QString::fromStdString(caption));
 }
@@ -312,8 +314,10 @@ Integer Form::MousePointer() const { return mousePointer_; }
 void Form::MousePointer(Integer pointer) {
   mousePointer_ = pointer;
   if (!native_) return;
-  if (pointer.value() == vbHourglass) native_->window->setCursor(Qt::WaitCursor);
-  else native_->window->unsetCursor();
+  if (pointer.value() == vbHourglass)
+    native_->window->setCursor(Qt::WaitCursor);
+  else
+    native_->window->unsetCursor();
 }
 
 }  // namespace forms

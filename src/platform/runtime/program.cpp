@@ -54,8 +54,7 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
 
   LoadToolkitTranslation(app);
   ApplyProgramIcon();
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                   [](QSessionManager&) { UnloadAllForSessionEnd(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { UnloadAllForSessionEnd(); });
 
   start(files);
   if (Forms.Count() == 0) return 0;

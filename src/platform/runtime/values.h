@@ -8,7 +8,7 @@
 
 namespace forms {
 
-using Single = float;   // positions and sizes, in twips
+using Single = float;  // positions and sizes, in twips
 using Long = std::int32_t;
 
 class Integer {

@@ -6,9 +6,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/controls/internal/native.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/form.h"
-#include "platform/controls/internal/native.h"
 
 namespace forms {
 namespace {

@@ -1,6 +1,9 @@
 // The file list the preview pages through: which entries of a folder it
 // lists, in which order, and the folders it refuses.
+#include "platform/controls/file_list_box.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "platform/runtime/errors.h"
-#include "platform/controls/file_list_box.h"
 #include "preview/preview_fixture.h"
 
 namespace {
@@ -49,8 +49,8 @@ class FileListBoxTest : public ::testing::Test {
 };
 
 TEST_F(FileListBoxTest, ListsRegularFilesAndLinksToThemInAnyLetterCase) {
-  for (const char* name : {"cat.BMP", "dog.bmp", "Eel.Bmp", ".hidden.bmp", "notes.txt", "bmp", "x.bmp.txt",
-                           "y.bmpx", "target.dat"})
+  for (const char* name :
+       {"cat.BMP", "dog.bmp", "Eel.Bmp", ".hidden.bmp", "notes.txt", "bmp", "x.bmp.txt", "y.bmpx", "target.dat"})
     Touch(name);
   QDir(dir.path()).mkdir("folder.bmp");
   QFile::link(dir.filePath("target.dat"), dir.filePath("link.bmp"));
@@ -62,11 +62,10 @@ TEST_F(FileListBoxTest, ListsRegularFilesAndLinksToThemInAnyLetterCase) {
 }
 
 TEST_F(FileListBoxTest, OrdersNamesNaturallyIgnoringLetterCase) {
-  for (const char* name : {"file10.bmp", "File2.bmp", "file1.bmp", "b.bmp", "A.bmp", "a2b.bmp", "a10b.bmp",
-                           "z.bmp"})
+  for (const char* name : {"file10.bmp", "File2.bmp", "file1.bmp", "b.bmp", "A.bmp", "a2b.bmp", "a10b.bmp", "z.bmp"})
     Touch(name);
-  EXPECT_EQ(List("*.bmp"), (std::vector<std::string>{"A.bmp", "a2b.bmp", "a10b.bmp", "b.bmp", "file1.bmp",
-                                                      "File2.bmp", "file10.bmp", "z.bmp"}));
+  EXPECT_EQ(List("*.bmp"), (std::vector<std::string>{"A.bmp", "a2b.bmp", "a10b.bmp", "b.bmp", "file1.bmp", "File2.bmp",
+                                                     "file10.bmp", "z.bmp"}));
 }
 
 TEST_F(FileListBoxTest, RefusesFoldersItCannotList) {

@@ -46,7 +46,9 @@ class ViewsTest : public ::testing::Test {
  protected:
   void SetUp() override { viewer.Show(); }
   void TearDown() override { Unload(viewer); }
-  static QImage Shot(const Control& c) { return forms::testing::NativeWidget(c)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  static QImage Shot(const Control& c) {
+    return forms::testing::NativeWidget(c)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
   Viewer viewer;
 };
 

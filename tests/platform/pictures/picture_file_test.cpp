@@ -1,5 +1,7 @@
 // A picture file in memory: mapped or copied, its bytes are the file's, and
 // files open at the same time on one thread never share their bytes.
+#include "platform/pictures/internal/picture_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,8 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/pictures/internal/picture_file.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ class PictureFileTest : public ::testing::Test {
     const QByteArray& want = contents_[name.toStdString()];
     const auto bytes = file.bytes();
     return bytes.size() == static_cast<std::size_t>(want.size()) &&
-           (bytes.empty() || std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(want.data())));
+           (bytes.empty() ||
+            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(want.data())));
   }
 
   QTemporaryDir dir_;
@@ -67,7 +68,8 @@ TEST_F(PictureFileTest, SmallFilesOpenTogetherOnOneThreadKeepTheirOwnBytes) {
     EXPECT_TRUE(HoldsFile(second, "b.bmp"));
   }
   std::vector<std::unique_ptr<forms::MappedPictureFile>> open;
-  for (const std::string& path : {c, a, b}) open.push_back(std::make_unique<forms::MappedPictureFile>(path, Reading::kSideBySide));
+  for (const std::string& path : {c, a, b})
+    open.push_back(std::make_unique<forms::MappedPictureFile>(path, Reading::kSideBySide));
   EXPECT_TRUE(HoldsFile(*open[0], "c.bmp"));
   EXPECT_TRUE(HoldsFile(*open[1], "a.bmp"));
   EXPECT_TRUE(HoldsFile(*open[2], "b.bmp"));

@@ -1,6 +1,8 @@
 // The thumbnail loader: a page's files read side by side give what reading
 // them one after another gives, reduced by averaging to what a slot can
 // show on this screen.
+#include "platform/pictures/thumbnail_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,9 +15,8 @@
 #include <vector>
 
 #include "loading/form1_fixture.h"
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_data.h"
-#include "platform/pictures/thumbnail_loader.h"
+#include "platform/pictures/picture.h"
 
 namespace {
 
@@ -75,7 +76,9 @@ TEST_F(ThumbnailLoaderTest, ReadingTogetherGivesWhatReadingOneAfterAnotherGives)
     const Outcome b = Ask(oneByOne, page[i]);
     EXPECT_EQ(a.error, b.error);
     ASSERT_EQ(a.image.has_value(), b.image.has_value());
-    if (a.image) EXPECT_EQ(*a.image, *b.image);
+    if (a.image) {
+      EXPECT_EQ(*a.image, *b.image);
+    }
   }
   EXPECT_EQ(Ask(together, Path("damaged.bmp")).error, forms::kErrInvalidPicture);
   EXPECT_EQ(Ask(together, Path("missing.bmp")).error, forms::kErrFileNotFound);
@@ -180,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, DirectReductionTest,
                                            DirectRow{"Palette8", QImage::Format_Indexed8, false, false},
                                            DirectRow{"CutShort24", QImage::Format_RGB32, false, true},
                                            DirectRow{"CutShortTopDown24", QImage::Format_RGB32, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A small file that declares a huge picture: what LoadPicture would refuse
 // is refused the same way, and what it would read, pixels missing and

@@ -1,7 +1,8 @@
+#include "platform/runtime/values.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/runtime/errors.h"
-#include "platform/runtime/values.h"
 
 using forms::CInt;
 using forms::Error;
@@ -34,8 +35,8 @@ TEST(CIntTest, RoundsHalfToEvenAndRaisesOutOfRange) {
     double in;
     int out;
   };
-  for (const Row r : {Row{82.5, 82}, {83.5, 84}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {32767.4, 32767},
-                      {-32768.5, -32768}})
+  for (const Row r :
+       {Row{82.5, 82}, {83.5, 84}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {32767.4, 32767}, {-32768.5, -32768}})
     EXPECT_EQ(CInt(r.in).value(), r.out) << r.in;
   EXPECT_EQ(OverflowNumber([] { return CInt(32767.5); }), 6);
   EXPECT_EQ(OverflowNumber([] { return CInt(-32768.6); }), 6);

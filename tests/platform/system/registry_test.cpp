@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"ContinuationAtTheEndIsDamaged", "REGEDIT4\n" + kKey + "\"V\"=hex:41,\\\n", "SOFTWARE\\Test", "V",
                    ERROR_FILE_NOT_FOUND, 0, 0, ""},
         FormatCase{"EmptyFileIsDamaged", "", "SOFTWARE\\Test", "V", ERROR_FILE_NOT_FOUND, 0, 0, ""}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormatCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Registry, DataLargerThanTheBufferIsRefusedAndTheBufferLeftAlone) {
   Write(hive, "REGEDIT4\n" + kKey + "\"V\"=\"abcd\"\n");

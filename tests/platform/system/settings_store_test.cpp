@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueRow{"LooksLikeAStoredType", "@ByteArray(Picture)"}, ValueRow{"OnlyAt", "@"},
                       ValueRow{"LooksLikeASection", "[Setting]"}, ValueRow{"TabAndNewline", "a\tb\nc\r\nd"},
                       ValueRow{"Long", std::string(5000, 'x') + "/"}),
-    [](const ::testing::TestParamInfo<ValueRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ValueRow>& row) { return std::string(row.param.name); });
 
 TEST_F(StoreTest, AbsentFileGivesTheDefaultsAndReadingCreatesNothing) {
   EXPECT_EQ(settings::Read(settings::Target), "Image");
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QString& f) { WriteFileBytes(f, "[Setting]\nTarget=Picture\n" + EveryByte()); }},
         DamageRow{"UnclosedSectionHeader", [](const QString& f) { WriteFileBytes(f, "[Setting\nTarget=Picture\n"); }},
         DamageRow{"FolderWhereTheFileBelongs", [](const QString& f) { QDir().mkpath(f); }}),
-    [](const ::testing::TestParamInfo<DamageRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamageRow>& row) { return std::string(row.param.name); });
 
 TEST_F(StoreTest, KeysHandWrittenAsAnotherTypeReadAsAbsentAndStayUntilReplaced) {
   WriteFileBytes(File(),

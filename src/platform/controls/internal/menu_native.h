@@ -1,15 +1,14 @@
 // Inside the layer only: the Qt side of a menu.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <vector>
 
-#include "platform/controls/menu.h"
 #include "platform/controls/internal/native.h"
+#include "platform/controls/menu.h"
+#include "platform/internal_only.h"
 
 namespace forms {
 

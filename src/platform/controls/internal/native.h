@@ -1,16 +1,15 @@
 // Inside the layer only: the Qt side of windows and controls.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QPointer>
 #include <QWidget>
 #include <climits>
 #include <vector>
 
 #include "platform/controls/control.h"
-#include "platform/runtime/form.h"
 #include "platform/controls/menu.h"
+#include "platform/internal_only.h"
+#include "platform/runtime/form.h"
 
 class QMenuBar;
 class QAction;

@@ -17,9 +17,10 @@ namespace bmp::detail {
 constexpr std::size_t kReleaseChunk = 256u << 10;
 
 inline unsigned BandsFor(const Layout& L, const DecodeOptions& options) {
-  const std::size_t by_size = std::max<std::size_t>(1, L.output_bytes / std::max<std::size_t>(1, options.bytes_per_band));
-  const std::size_t bands = std::min<std::size_t>({std::max(1u, options.threads), by_size,
-                                                   static_cast<std::size_t>(std::max(1, L.height))});
+  const std::size_t by_size =
+      std::max<std::size_t>(1, L.output_bytes / std::max<std::size_t>(1, options.bytes_per_band));
+  const std::size_t bands =
+      std::min<std::size_t>({std::max(1u, options.threads), by_size, static_cast<std::size_t>(std::max(1, L.height))});
   return static_cast<unsigned>(bands);
 }
 

@@ -8,18 +8,14 @@
 
 namespace bmp::detail {
 
-inline std::uint16_t Le16(const std::uint8_t* p) noexcept {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t Le16(const std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 inline std::uint32_t Le32(const std::uint8_t* p) noexcept {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-inline std::int32_t Le32Signed(const std::uint8_t* p) noexcept {
-  return static_cast<std::int32_t>(Le32(p));
-}
+inline std::int32_t Le32Signed(const std::uint8_t* p) noexcept { return static_cast<std::int32_t>(Le32(p)); }
 
 // a + b <= limit, without wrapping.
 inline bool FitsWithin(std::size_t a, std::size_t b, std::size_t limit) noexcept {

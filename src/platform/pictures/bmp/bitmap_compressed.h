@@ -13,6 +13,6 @@ namespace bmp::detail {
 bool DecodeRle(std::span<const std::uint8_t> file, const Layout& layout, const Target& target,
                const DecodeOptions& options, unsigned bands);
 bool DecodeHuffman1d(std::span<const std::uint8_t> file, const Layout& layout, const Target& target,
-               bool target_is_zeroed);
+                     bool target_is_zeroed);
 
 }  // namespace bmp::detail

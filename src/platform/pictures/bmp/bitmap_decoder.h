@@ -29,17 +29,17 @@ const char* ErrorMessage(Error error) noexcept;
 
 // How the pixels are stored, as the headers declare it.
 enum class Encoding {
-  kIndexed,     // 1, 2, 4 or 8 bits through the palette
-  kMasked16,    // 16 bits, any masks (5-5-5 by default)
-  kBgr24,       // 24 bits, blue green red
-  kBgrx32,      // 32 bits, 8-bit masks at the usual places, no alpha
-  kBgra32,      // 32 bits, 8-bit masks at the usual places, with alpha
-  kMasked32,    // 32 bits, any other contiguous masks
-  kBgra64,      // 64 bits, signed 2.13 fixed point, linear light
+  kIndexed,   // 1, 2, 4 or 8 bits through the palette
+  kMasked16,  // 16 bits, any masks (5-5-5 by default)
+  kBgr24,     // 24 bits, blue green red
+  kBgrx32,    // 32 bits, 8-bit masks at the usual places, no alpha
+  kBgra32,    // 32 bits, 8-bit masks at the usual places, with alpha
+  kMasked32,  // 32 bits, any other contiguous masks
+  kBgra64,    // 64 bits, signed 2.13 fixed point, linear light
   kRle8,
   kRle4,
-  kRle24,       // OS/2
-  kHuffman1d,   // OS/2, CCITT modified Huffman, one bit per pixel
+  kRle24,      // OS/2
+  kHuffman1d,  // OS/2, CCITT modified Huffman, one bit per pixel
   kEmbeddedJpeg,
   kEmbeddedPng,
 };

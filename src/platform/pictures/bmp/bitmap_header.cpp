@@ -59,11 +59,16 @@ Inspection Fail(Error e) {
 
 const char* ErrorMessage(Error error) noexcept {
   switch (error) {
-    case Error::kNone: return "no error";
-    case Error::kNotBitmap: return "not a bitmap file";
-    case Error::kDamaged: return "damaged bitmap file";
-    case Error::kUnsupported: return "unsupported kind of bitmap";
-    case Error::kTooLarge: return "picture too large for the memory limit";
+    case Error::kNone:
+      return "no error";
+    case Error::kNotBitmap:
+      return "not a bitmap file";
+    case Error::kDamaged:
+      return "damaged bitmap file";
+    case Error::kUnsupported:
+      return "unsupported kind of bitmap";
+    case Error::kTooLarge:
+      return "picture too large for the memory limit";
   }
   return "unknown error";
 }
@@ -106,18 +111,32 @@ Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_by
 
   // Compression numbers 3 and 4 mean other things to OS/2; a 40-byte header
   // with a bit count only OS/2 pairs them with is an OS/2 file too.
-  const bool os2_meaning = os2_v2 || (header_size == 40 && ((compression == kBitfields && bpp == 1) ||
-                                                            (compression == kJpeg && bpp == 24)));
+  const bool os2_meaning =
+      os2_v2 || (header_size == 40 && ((compression == kBitfields && bpp == 1) || (compression == kJpeg && bpp == 24)));
   int mask_count = 0;
   switch (compression) {
     case kRgb:
       switch (bpp) {
-        case 1: case 2: case 4: case 8: L.encoding = Encoding::kIndexed; break;
-        case 16: L.encoding = Encoding::kMasked16; break;
-        case 24: L.encoding = Encoding::kBgr24; break;
-        case 32: L.encoding = Encoding::kBgrx32; break;
-        case 64: L.encoding = Encoding::kBgra64; break;
-        default: return Fail(Error::kDamaged);
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+          L.encoding = Encoding::kIndexed;
+          break;
+        case 16:
+          L.encoding = Encoding::kMasked16;
+          break;
+        case 24:
+          L.encoding = Encoding::kBgr24;
+          break;
+        case 32:
+          L.encoding = Encoding::kBgrx32;
+          break;
+        case 64:
+          L.encoding = Encoding::kBgra64;
+          break;
+        default:
+          return Fail(Error::kDamaged);
       }
       break;
     case kRle8:
@@ -153,14 +172,15 @@ Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_by
       if (os2_v2) return Fail(Error::kDamaged);
       L.encoding = Encoding::kEmbeddedPng;
       break;
-    case kCmyk: case kCmykRle8: case kCmykRle4:
+    case kCmyk:
+    case kCmykRle8:
+    case kCmykRle4:
       return Fail(Error::kUnsupported);
     default:
       return Fail(Error::kDamaged);
   }
 
-  if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
-    return Fail(Error::kDamaged);
+  if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) return Fail(Error::kDamaged);
   L.top_down = height < 0;
   if (height < 0) height = -height;
 
@@ -194,8 +214,7 @@ Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_by
     palette_start = std::max(palette_start, masks_end);
     const std::uint8_t* m = p + kFileHeaderSize + 40;
     if (!ReadMask(Le32(m), bpp, &L.red) || !ReadMask(Le32(m + 4), bpp, &L.green) ||
-        !ReadMask(Le32(m + 8), bpp, &L.blue) ||
-        !ReadMask(mask_count == 4 ? Le32(m + 12) : 0, bpp, &L.alpha))
+        !ReadMask(Le32(m + 8), bpp, &L.blue) || !ReadMask(mask_count == 4 ? Le32(m + 12) : 0, bpp, &L.alpha))
       return Fail(Error::kUnsupported);
     if (bpp == 32 && L.red.mask == 0xFF0000 && L.green.mask == 0xFF00 && L.blue.mask == 0xFF) {
       if (L.alpha.mask == 0) L.encoding = Encoding::kBgrx32;
@@ -206,9 +225,9 @@ Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_by
     ReadMask(0x03E0, 16, &L.green);
     ReadMask(0x001F, 16, &L.blue);
   }
-  L.may_have_alpha = L.alpha.bits > 0 || L.encoding == Encoding::kBgra64 ||
-                     L.encoding == Encoding::kRle8 || L.encoding == Encoding::kRle4 ||
-                     L.encoding == Encoding::kRle24 || L.encoding == Encoding::kHuffman1d;
+  L.may_have_alpha = L.alpha.bits > 0 || L.encoding == Encoding::kBgra64 || L.encoding == Encoding::kRle8 ||
+                     L.encoding == Encoding::kRle4 || L.encoding == Encoding::kRle24 ||
+                     L.encoding == Encoding::kHuffman1d;
 
   // The palette: as many entries as declared, but no more than fit before
   // the pixels and no more than the bit count can address.

@@ -25,7 +25,8 @@ void Add(Table& t, const char* code, int run) {
   int value = 0;
   for (int i = 0; i < len; ++i) value = value * 2 + (code[i] == '1');
   const int first = value << (kPeekBits - len);
-  for (int i = 0; i < (1 << (kPeekBits - len)); ++i) t[first + i] = Entry{static_cast<std::int16_t>(run), static_cast<std::int8_t>(len)};
+  for (int i = 0; i < (1 << (kPeekBits - len)); ++i)
+    t[first + i] = Entry{static_cast<std::int16_t>(run), static_cast<std::int8_t>(len)};
 }
 
 Table Build(bool white) {

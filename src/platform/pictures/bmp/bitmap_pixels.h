@@ -17,8 +17,7 @@ constexpr std::uint32_t MulAlpha(std::uint32_t c, std::uint32_t a) noexcept {
   return (t + (t >> 8) + 128) >> 8;
 }
 
-constexpr std::uint32_t Premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b,
-                                      std::uint32_t a) noexcept {
+constexpr std::uint32_t Premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) noexcept {
   if (a == 255) return Opaque(r, g, b);
   return (a << 24) | (MulAlpha(r, a) << 16) | (MulAlpha(g, a) << 8) | MulAlpha(b, a);
 }

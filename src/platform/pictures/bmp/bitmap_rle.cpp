@@ -59,9 +59,9 @@ void Walk(const Layout& L, const std::uint8_t* p, const std::uint8_t* const end,
       // A literal run, padded to a whole number of 16-bit words; cut short,
       // it keeps the whole pixels it has.
       const int n = value;
-      std::size_t bytes = kEncoding == Encoding::kRle4 ? (n + 1) / 2
+      std::size_t bytes = kEncoding == Encoding::kRle4   ? (n + 1) / 2
                           : kEncoding == Encoding::kRle8 ? static_cast<std::size_t>(n)
-                                                          : static_cast<std::size_t>(n) * 3;
+                                                         : static_cast<std::size_t>(n) * 3;
       const std::size_t padded = (bytes + 1) & ~std::size_t{1};
       const bool whole = left() >= bytes;
       if (!whole) bytes = left();
@@ -96,7 +96,11 @@ template <Encoding kEncoding>
 class RleDecode {
  public:
   RleDecode(std::span<const std::uint8_t> file, const Layout& L, const Target& target, const DecodeOptions& options)
-      : file_(file), L_(L), target_(target), options_(options), begin_(file.data() + L.pixel_offset),
+      : file_(file),
+        L_(L),
+        target_(target),
+        options_(options),
+        begin_(file.data() + L.pixel_offset),
         end_(file.data() + file.size()) {}
 
   bool Run(unsigned bands) {
@@ -177,12 +181,15 @@ class RleDecode {
 
 }  // namespace
 
-bool DecodeRle(std::span<const std::uint8_t> file, const Layout& L, const Target& target,
-               const DecodeOptions& options, unsigned bands) {
+bool DecodeRle(std::span<const std::uint8_t> file, const Layout& L, const Target& target, const DecodeOptions& options,
+               unsigned bands) {
   switch (L.encoding) {
-    case Encoding::kRle8: return RleDecode<Encoding::kRle8>(file, L, target, options).Run(bands);
-    case Encoding::kRle4: return RleDecode<Encoding::kRle4>(file, L, target, options).Run(bands);
-    default: return RleDecode<Encoding::kRle24>(file, L, target, options).Run(bands);
+    case Encoding::kRle8:
+      return RleDecode<Encoding::kRle8>(file, L, target, options).Run(bands);
+    case Encoding::kRle4:
+      return RleDecode<Encoding::kRle4>(file, L, target, options).Run(bands);
+    default:
+      return RleDecode<Encoding::kRle24>(file, L, target, options).Run(bands);
   }
 }
 

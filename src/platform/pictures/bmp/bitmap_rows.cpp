@@ -95,8 +95,10 @@ __attribute__((target("ssse3"))) void Bgr24Shuffled(const std::uint8_t* src, int
 
 void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) {
   static const bool shuffles = __builtin_cpu_supports("ssse3");
-  if (shuffles) Bgr24Shuffled(src, count, dst);
-  else Bgr24Words(src, count, dst);
+  if (shuffles)
+    Bgr24Shuffled(src, count, dst);
+  else
+    Bgr24Words(src, count, dst);
 }
 #else
 void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) { Bgr24Words(src, count, dst); }
@@ -110,14 +112,16 @@ void PrepareRowTables(const Layout& L, RowTables* tables) {
   for (std::uint32_t v = 0; v < 65536; ++v) tables->by_value16[v] = FromMasks(v, L);
 }
 
-bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count,
-                std::uint32_t* dst) {
+bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
   switch (L.encoding) {
     case Encoding::kIndexed:
       switch (L.bits_per_pixel) {
-        case 1: return Indexed<1>(L, src, count, dst);
-        case 2: return Indexed<2>(L, src, count, dst);
-        case 4: return Indexed<4>(L, src, count, dst);
+        case 1:
+          return Indexed<1>(L, src, count, dst);
+        case 2:
+          return Indexed<2>(L, src, count, dst);
+        case 4:
+          return Indexed<4>(L, src, count, dst);
         default:
           for (int x = 0; x < count; ++x) dst[x] = L.palette[src[x]];
           return true;

@@ -17,7 +17,6 @@ void PrepareRowTables(const Layout& layout, RowTables* tables);
 
 // Converts the first `count` pixels of the row at `src`; true when all of
 // them came out opaque.
-bool ConvertRow(const Layout& layout, const RowTables& tables, const std::uint8_t* src, int count,
-                std::uint32_t* dst);
+bool ConvertRow(const Layout& layout, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst);
 
 }  // namespace bmp::detail

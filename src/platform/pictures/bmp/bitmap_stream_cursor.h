@@ -50,8 +50,11 @@ class StreamCursor : public StreamPosition {
   StreamCursor(const Layout& layout, const Target& target, bool target_is_zeroed)
       : StreamCursor(layout, target, target_is_zeroed, 0, layout.height) {}
   StreamCursor(const Layout& layout, const Target& target, bool target_is_zeroed, int first_row, int last_row)
-      : StreamPosition(layout.width, first_row, last_row), height_(layout.height), top_down_(layout.top_down),
-        zeroed_(target_is_zeroed), target_(target) {
+      : StreamPosition(layout.width, first_row, last_row),
+        height_(layout.height),
+        top_down_(layout.top_down),
+        zeroed_(target_is_zeroed),
+        target_(target) {
     SetRow();
   }
 

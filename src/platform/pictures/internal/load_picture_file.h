@@ -3,9 +3,8 @@
 #pragma once
 
 #include "platform/internal_only.h"
-
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_file.h"
+#include "platform/pictures/picture.h"
 
 namespace forms {
 

@@ -3,13 +3,13 @@
 // Small files read side by side on several threads are copied instead.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+
+#include "platform/internal_only.h"
 
 namespace forms {
 
@@ -48,8 +48,8 @@ class MappedPictureFile {
 
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  int fd_ = -1;  // kept open for large files
-  bool usesThreadBuffer_ = false;           // a copy in the thread's kept buffer
+  int fd_ = -1;                              // kept open for large files
+  bool usesThreadBuffer_ = false;            // a copy in the thread's kept buffer
   std::unique_ptr<std::uint8_t[]> ownCopy_;  // or one of its own
 };
 

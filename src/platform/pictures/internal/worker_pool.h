@@ -5,9 +5,9 @@
 // for its threads than for its pictures.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <functional>
+
+#include "platform/internal_only.h"
 
 namespace forms {
 

@@ -1,8 +1,9 @@
 // pixmora-decode: PAM on standard output, one line on standard error and
 // exit status 1 on failure.
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "fixture_cases.h"
 #include "picture_files.h"
@@ -36,7 +37,9 @@ TEST_P(DecodeTool, WritesThePictureAsPam) {
   const ToolRun run = Decode(bmp_test::Save(dir, c.name + ".bmp", c.file));
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const QByteArray header = QString("P7\nWIDTH %1\nHEIGHT %2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n")
-                                .arg(c.width).arg(c.height).toLatin1();
+                                .arg(c.width)
+                                .arg(c.height)
+                                .toLatin1();
   ASSERT_TRUE(run.out.startsWith(header));
   ASSERT_EQ(run.out.size(), header.size() + c.width * c.height * 4);
   const auto* rgba = reinterpret_cast<const std::uint8_t*>(run.out.constData() + header.size());
@@ -58,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeTool,
 
 TEST(DecodeToolFailure, OneLineOnStandardErrorAndStatusOne) {
   QTemporaryDir dir;
-  for (const auto& [name, bytes] : {std::pair{"text.bmp", bmp_test::Bytes{'h', 'i'}},
-                                    std::pair{"damaged.bmp", Case("cut_in_palette").file}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{"text.bmp", bmp_test::Bytes{'h', 'i'}}, std::pair{"damaged.bmp", Case("cut_in_palette").file}}) {
     const std::string path = bmp_test::Save(dir, name, bytes);
     const ToolRun run = Decode(path);
     EXPECT_EQ(run.status, 1);

@@ -1,16 +1,15 @@
 // The decoder on every fixture: each pixel, the opaque flag and the error.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "fixture_cases.h"
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/bmp/bitmap_huffman_codes.h"
-#include "fixture_cases.h"
 
 namespace {
 
@@ -22,11 +21,16 @@ constexpr std::uint32_t kUnwritten = 0xCDCDCDCDu;
 
 Expect ToExpect(bmp::Error e) {
   switch (e) {
-    case bmp::Error::kNone: return Expect::kPicture;
-    case bmp::Error::kNotBitmap: return Expect::kNotBitmap;
-    case bmp::Error::kDamaged: return Expect::kDamaged;
-    case bmp::Error::kUnsupported: return Expect::kUnsupported;
-    case bmp::Error::kTooLarge: return Expect::kTooLarge;
+    case bmp::Error::kNone:
+      return Expect::kPicture;
+    case bmp::Error::kNotBitmap:
+      return Expect::kNotBitmap;
+    case bmp::Error::kDamaged:
+      return Expect::kDamaged;
+    case bmp::Error::kUnsupported:
+      return Expect::kUnsupported;
+    case bmp::Error::kTooLarge:
+      return Expect::kTooLarge;
   }
   return Expect::kDamaged;
 }
@@ -78,7 +82,7 @@ TEST_P(DecoderCase, GivesThePatternsPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderCase, testing::ValuesIn(bmp_test::AllCases()),
-                         [](const testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
 // Every prefix of a good file: never a crash or a read past the end; cut in
 // the headers or palette it is damaged, cut in the pixels it still decodes.
@@ -106,7 +110,9 @@ TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
   const auto it = std::find_if(cases.begin(), cases.end(), [](auto& c) { return c.name == "rle8_past_last_row"; });
   ASSERT_NE(it, cases.end());
   std::vector<std::uint8_t> file = it->file;
-  auto put32 = [&](std::size_t at, std::uint32_t v) { for (int i = 0; i < 4; ++i) file[at + i] = (v >> (8 * i)) & 0xFF; };
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = (v >> (8 * i)) & 0xFF;
+  };
   put32(18, 20000);
   put32(22, 12000);
   const bmp::Inspection in = bmp::Inspect(file, kLimit);
@@ -323,7 +329,9 @@ TEST(Decoder, FaxCodesArePrefixFree) {
     codes.push_back(kEndOfLine);
     for (std::size_t i = 0; i < codes.size(); ++i)
       for (std::size_t j = 0; j < codes.size(); ++j)
-        if (i != j) EXPECT_NE(codes[j].rfind(codes[i], 0), 0u) << codes[i] << " prefixes " << codes[j];
+        if (i != j) {
+          EXPECT_NE(codes[j].rfind(codes[i], 0), 0u) << codes[i] << " prefixes " << codes[j];
+        }
   }
 }
 

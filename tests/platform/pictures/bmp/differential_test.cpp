@@ -1,14 +1,15 @@
 // Where Qt's own reader is right, it and LoadPicture must give the same
 // pixels: a second opinion on the cases both handle.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "fixture_cases.h"
 #include "picture_files.h"
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/picture.h"
 
 namespace {
 
@@ -45,6 +46,6 @@ TEST_P(AgreesWithQt, SamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AgreesWithQt, testing::ValuesIn(CasesQtReadsRight()),
-                         [](const testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
 }  // namespace

@@ -28,8 +28,12 @@ std::uint32_t Opaque(Rgba c) { return 0xFF000000u | (c.r << 16) | (c.g << 8) | c
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // The n-bit value a writer stores for an 8-bit level, and what it reads as.
-std::uint32_t Quantise(std::uint8_t c, int bits) { return bits ? static_cast<std::uint32_t>(std::lround(c * ((1ull << bits) - 1) / 255.0)) : 0; }
-std::uint8_t Widen(std::uint32_t v, int bits) { return bits ? static_cast<std::uint8_t>(std::lround(v * 255.0 / ((1ull << bits) - 1))) : 0; }
+std::uint32_t Quantise(std::uint8_t c, int bits) {
+  return bits ? static_cast<std::uint32_t>(std::lround(c * ((1ull << bits) - 1) / 255.0)) : 0;
+}
+std::uint8_t Widen(std::uint32_t v, int bits) {
+  return bits ? static_cast<std::uint8_t>(std::lround(v * 255.0 / ((1ull << bits) - 1))) : 0;
+}
 
 struct Mask {
   std::uint32_t mask;
@@ -82,7 +86,11 @@ FixtureCase Indexed(std::string name, int w, int h, int bpp, BitmapHeaders hd, i
     for (int x = 0; x < width; ++x) {
       acc = (acc << bpp) | PatternIndex(x, y, index_range);
       nbits += bpp;
-      if (nbits == 8) { row.push_back(acc); acc = 0; nbits = 0; }
+      if (nbits == 8) {
+        row.push_back(acc);
+        acc = 0;
+        nbits = 0;
+      }
     }
     if (nbits) row.push_back(acc << (8 - nbits));
   });
@@ -94,8 +102,8 @@ FixtureCase Indexed(std::string name, int w, int h, int bpp, BitmapHeaders hd, i
   c.file = AssembleBitmap(hd, px);
   // Qt reads neither two-bit pixels nor palettes shorter or longer than the
   // bit count's.
-  c.qt_agrees = bpp != 2 && palette_size == (1 << bpp) && hd.clr_used == 0 &&
-                (hd.header_size == 40 || hd.header_size >= 108);
+  c.qt_agrees =
+      bpp != 2 && palette_size == (1 << bpp) && hd.clr_used == 0 && (hd.header_size == 40 || hd.header_size >= 108);
   return c;
 }
 
@@ -109,7 +117,7 @@ FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders hd, Ma
   auto colour = [&](int x, int y) {
     Rgba s = PatternColour(x, y);
     if (a.mask) s.a = static_cast<std::uint8_t>((x * 61 + y * 17) % 256);
-    if (x == 0) s.a = a.mask ? 0 : 255;  // fully transparent edge
+    if (x == 0) s.a = a.mask ? 0 : 255;        // fully transparent edge
     if (x == 1) s = Rgba{255, 255, 255, 255};  // white stays 255
     return s;
   };
@@ -125,7 +133,8 @@ FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders hd, Ma
     for (int x = 0; x < w; ++x) {
       const Rgba s = colour(x, y);
       Rgba e{Widen(Quantise(s.r, r.bits()), r.bits()), Widen(Quantise(s.g, g.bits()), g.bits()),
-             Widen(Quantise(s.b, b.bits()), b.bits()), a.mask ? Widen(Quantise(s.a, a.bits()), a.bits()) : std::uint8_t{255}};
+             Widen(Quantise(s.b, b.bits()), b.bits()),
+             a.mask ? Widen(Quantise(s.a, a.bits()), a.bits()) : std::uint8_t{255}};
       opaque &= e.a == 255;
       c.pixels[y * w + x] = Premultiply(e);
     }
@@ -138,7 +147,10 @@ BitmapHeaders WithMasks(std::uint32_t header_size, std::uint32_t compression, Ma
   BitmapHeaders hd;
   hd.header_size = header_size;
   hd.compression = compression;
-  hd.masks[0] = r.mask; hd.masks[1] = g.mask; hd.masks[2] = b.mask; hd.masks[3] = a.mask;
+  hd.masks[0] = r.mask;
+  hd.masks[1] = g.mask;
+  hd.masks[2] = b.mask;
+  hd.masks[3] = a.mask;
   if (header_size == 40) hd.extra_masks = compression == 6 ? 4 : 3;
   return hd;
 }
@@ -231,8 +243,10 @@ void AppendRun(std::vector<bool>& bits, int run, bool white) {
   using namespace bmp::detail;
   while (run >= 64) {
     const int m = std::min(run / 64, 40);
-    if (m > 27) AppendCode(bits, kSharedMakeup[m - 28]);
-    else AppendCode(bits, (white ? kWhiteMakeup : kBlackMakeup)[m - 1]);
+    if (m > 27)
+      AppendCode(bits, kSharedMakeup[m - 28]);
+    else
+      AppendCode(bits, (white ? kWhiteMakeup : kBlackMakeup)[m - 1]);
     run -= m * 64;
   }
   AppendCode(bits, (white ? kWhiteTerminating : kBlackTerminating)[run]);
@@ -354,87 +368,114 @@ std::vector<FixtureCase> AllCases() {
     hd.compression = 0;
     all.push_back(Masked("rgb16_555_default", 7, 3, 16, hd, {0x7C00}, {0x03E0}, {0x001F}, none));
   }
-  all.push_back(Masked("rgb16_565", 7, 3, 16, WithMasks(40, 3, {0xF800}, {0x07E0}, {0x001F}, none), {0xF800}, {0x07E0}, {0x001F}, none));
-  all.push_back(Masked("rgb16_664_v3", 5, 3, 16, WithMasks(56, 3, {0xFC00}, {0x03F0}, {0x000F}, none), {0xFC00}, {0x03F0}, {0x000F}, none, true));
-  all.push_back(Masked("argb16_4444", 5, 3, 16, WithMasks(40, 6, {0x0F00}, {0x00F0}, {0x000F}, {0xF000}), {0x0F00}, {0x00F0}, {0x000F}, {0xF000}));
-  all.push_back(Masked("argb16_1555_v5", 5, 3, 16, WithMasks(124, 3, {0x7C00}, {0x03E0}, {0x001F}, {0x8000}), {0x7C00}, {0x03E0}, {0x001F}, {0x8000}));
-  all.push_back(Masked("rgb16_red_only_v2", 4, 2, 16, WithMasks(52, 3, {0x3F}, none, none, none), {0x3F}, none, none, none));
-  all.push_back(Masked("rgb32_bitfields", 5, 3, 32, WithMasks(40, 3, {0xFF0000}, {0xFF00}, {0xFF}, none), {0xFF0000}, {0xFF00}, {0xFF}, none));
-  all.push_back(Masked("rgb32_bitfields_swapped", 5, 3, 32, WithMasks(40, 3, {0xFF}, {0xFF00}, {0xFF0000}, none), {0xFF}, {0xFF00}, {0xFF0000}, none));
-  all.push_back(Masked("rgb32_101010", 5, 3, 32, WithMasks(40, 3, {0x3FF00000}, {0xFFC00}, {0x3FF}, none), {0x3FF00000}, {0xFFC00}, {0x3FF}, none));
-  all.push_back(Masked("rgb32_12_12_8", 5, 3, 32, WithMasks(108, 3, {0xFFF00000}, {0xFFF00}, {0xFF}, none), {0xFFF00000}, {0xFFF00}, {0xFF}, none));
-  all.push_back(Masked("argb32_v5", 6, 3, 32, WithMasks(124, 3, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}), {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}));
-  all.push_back(Masked("argb32_alphabitfields", 6, 3, 32, WithMasks(40, 6, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}), {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}));
-  all.push_back(Masked("argb32_2_10_10_10", 5, 3, 32, WithMasks(124, 3, {0x3FF00000}, {0xFFC00}, {0x3FF}, {0xC0000000}), {0x3FF00000}, {0xFFC00}, {0x3FF}, {0xC0000000}));
-  all.push_back(Masked("argb32_16bit_alpha", 5, 3, 32, WithMasks(40, 6, {0xFF00}, {0xF0}, {0xF}, {0xFFFF0000}), {0xFF00}, {0xF0}, {0xF}, {0xFFFF0000}));
+  all.push_back(Masked("rgb16_565", 7, 3, 16, WithMasks(40, 3, {0xF800}, {0x07E0}, {0x001F}, none), {0xF800}, {0x07E0},
+                       {0x001F}, none));
+  all.push_back(Masked("rgb16_664_v3", 5, 3, 16, WithMasks(56, 3, {0xFC00}, {0x03F0}, {0x000F}, none), {0xFC00},
+                       {0x03F0}, {0x000F}, none, true));
+  all.push_back(Masked("argb16_4444", 5, 3, 16, WithMasks(40, 6, {0x0F00}, {0x00F0}, {0x000F}, {0xF000}), {0x0F00},
+                       {0x00F0}, {0x000F}, {0xF000}));
+  all.push_back(Masked("argb16_1555_v5", 5, 3, 16, WithMasks(124, 3, {0x7C00}, {0x03E0}, {0x001F}, {0x8000}), {0x7C00},
+                       {0x03E0}, {0x001F}, {0x8000}));
+  all.push_back(
+      Masked("rgb16_red_only_v2", 4, 2, 16, WithMasks(52, 3, {0x3F}, none, none, none), {0x3F}, none, none, none));
+  all.push_back(Masked("rgb32_bitfields", 5, 3, 32, WithMasks(40, 3, {0xFF0000}, {0xFF00}, {0xFF}, none), {0xFF0000},
+                       {0xFF00}, {0xFF}, none));
+  all.push_back(Masked("rgb32_bitfields_swapped", 5, 3, 32, WithMasks(40, 3, {0xFF}, {0xFF00}, {0xFF0000}, none),
+                       {0xFF}, {0xFF00}, {0xFF0000}, none));
+  all.push_back(Masked("rgb32_101010", 5, 3, 32, WithMasks(40, 3, {0x3FF00000}, {0xFFC00}, {0x3FF}, none), {0x3FF00000},
+                       {0xFFC00}, {0x3FF}, none));
+  all.push_back(Masked("rgb32_12_12_8", 5, 3, 32, WithMasks(108, 3, {0xFFF00000}, {0xFFF00}, {0xFF}, none),
+                       {0xFFF00000}, {0xFFF00}, {0xFF}, none));
+  all.push_back(Masked("argb32_v5", 6, 3, 32, WithMasks(124, 3, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}), {0xFF0000},
+                       {0xFF00}, {0xFF}, {0xFF000000}));
+  all.push_back(Masked("argb32_alphabitfields", 6, 3, 32, WithMasks(40, 6, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}),
+                       {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000}));
+  all.push_back(Masked("argb32_2_10_10_10", 5, 3, 32, WithMasks(124, 3, {0x3FF00000}, {0xFFC00}, {0x3FF}, {0xC0000000}),
+                       {0x3FF00000}, {0xFFC00}, {0x3FF}, {0xC0000000}));
+  all.push_back(Masked("argb32_16bit_alpha", 5, 3, 32, WithMasks(40, 6, {0xFF00}, {0xF0}, {0xF}, {0xFFFF0000}),
+                       {0xFF00}, {0xF0}, {0xF}, {0xFFFF0000}));
   all.push_back(Bgra64("rgba64", 6, 3));
 
   // RLE8: runs, literals with padding, end of line, end of picture.
-  all.push_back(Rle("rle8_runs_and_literals", 6, 3, 8, false,
-                    {4, 9, 0, 3, 1, 2, 3, 0, /*row 0: 9 9 9 9 1 2, one clipped*/ 0, 0,
-                     6, 7, 0, 0,
-                     0, 4, 5, 6, 7, 8, 2, 9, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      const int row0[6] = {9, 9, 9, 9, 1, 2};
-                      const int row2[6] = {5, 6, 7, 8, 9, 9};
-                      for (int x = 0; x < 6; ++x) {
-                        s.Set(x, 0, Opaque(p[row0[x]]));
-                        s.Set(x, 1, Opaque(p[7]));
-                        s.Set(x, 2, Opaque(p[row2[x]]));
-                      }
-                    }, true));
-  all.push_back(Rle("rle8_delta_and_early_end_of_line", 5, 4, 8, false,
-                    {2, 3, 0, 2, 1, 1, /*to (3,1)*/ 1, 4, 0, 0, /*row 2 empty*/ 0, 0, 1, 5, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      s.Set(0, 0, Opaque(p[3]));
-                      s.Set(1, 0, Opaque(p[3]));
-                      s.Set(3, 1, Opaque(p[4]));
-                      s.Set(0, 3, Opaque(p[5]));
-                    }, false));
-  all.push_back(Rle("rle8_topdown", 3, 2, 8, true, {3, 1, 0, 0, 0, 3, 2, 3, 4, 0},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      for (int x = 0; x < 3; ++x) s.Set(x, 0, Opaque(p[1]));
-                      for (int x = 0; x < 3; ++x) s.Set(x, 1, Opaque(p[2 + x]));
-                    }, true));
-  all.push_back(Rle("rle8_overruns", 3, 2, 8, false,
-                    {255, 1, 255, 2, 0, 0, /*row 0 clipped*/ 0, 2, 200, 200, /*delta far past*/ 3, 3, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      for (int x = 0; x < 3; ++x) s.Set(x, 0, Opaque(p[1]));
-                    }, false));
-  all.push_back(Rle("rle8_stream_cut", 4, 2, 8, false, {4, 6, 0, 0, 0, 5, 1, 2},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      for (int x = 0; x < 4; ++x) s.Set(x, 0, Opaque(p[6]));
-                      s.Set(0, 1, Opaque(p[1]));
-                      s.Set(1, 1, Opaque(p[2]));
-                    }, false));
-  all.push_back(Rle("rle8_past_last_row", 2, 1, 8, false, {2, 1, 0, 0, 2, 2, 0, 0, 2, 3, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      s.Set(0, 0, Opaque(p[1]));
-                      s.Set(1, 0, Opaque(p[1]));
-                    }, true));
+  all.push_back(Rle(
+      "rle8_runs_and_literals", 6, 3, 8, false,
+      {4, 9, 0, 3, 1, 2, 3, 0, /*row 0: 9 9 9 9 1 2, one clipped*/ 0, 0, 6, 7, 0, 0, 0, 4, 5, 6, 7, 8, 2, 9, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        const int row0[6] = {9, 9, 9, 9, 1, 2};
+        const int row2[6] = {5, 6, 7, 8, 9, 9};
+        for (int x = 0; x < 6; ++x) {
+          s.Set(x, 0, Opaque(p[row0[x]]));
+          s.Set(x, 1, Opaque(p[7]));
+          s.Set(x, 2, Opaque(p[row2[x]]));
+        }
+      },
+      true));
+  all.push_back(Rle(
+      "rle8_delta_and_early_end_of_line", 5, 4, 8, false,
+      {2, 3, 0, 2, 1, 1, /*to (3,1)*/ 1, 4, 0, 0, /*row 2 empty*/ 0, 0, 1, 5, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        s.Set(0, 0, Opaque(p[3]));
+        s.Set(1, 0, Opaque(p[3]));
+        s.Set(3, 1, Opaque(p[4]));
+        s.Set(0, 3, Opaque(p[5]));
+      },
+      false));
+  all.push_back(Rle(
+      "rle8_topdown", 3, 2, 8, true, {3, 1, 0, 0, 0, 3, 2, 3, 4, 0},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        for (int x = 0; x < 3; ++x) s.Set(x, 0, Opaque(p[1]));
+        for (int x = 0; x < 3; ++x) s.Set(x, 1, Opaque(p[2 + x]));
+      },
+      true));
+  all.push_back(Rle(
+      "rle8_overruns", 3, 2, 8, false,
+      {255, 1, 255, 2, 0, 0, /*row 0 clipped*/ 0, 2, 200, 200, /*delta far past*/ 3, 3, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        for (int x = 0; x < 3; ++x) s.Set(x, 0, Opaque(p[1]));
+      },
+      false));
+  all.push_back(Rle(
+      "rle8_stream_cut", 4, 2, 8, false, {4, 6, 0, 0, 0, 5, 1, 2},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        for (int x = 0; x < 4; ++x) s.Set(x, 0, Opaque(p[6]));
+        s.Set(0, 1, Opaque(p[1]));
+        s.Set(1, 1, Opaque(p[2]));
+      },
+      false));
+  all.push_back(Rle(
+      "rle8_past_last_row", 2, 1, 8, false, {2, 1, 0, 0, 2, 2, 0, 0, 2, 3, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        s.Set(0, 0, Opaque(p[1]));
+        s.Set(1, 0, Opaque(p[1]));
+      },
+      true));
   // RLE4: alternating colours in runs, odd literal lengths.
-  all.push_back(Rle("rle4_runs_and_literals", 7, 2, 4, false,
-                    {5, 0x12, 0, 0, 0, 7, 0x34, 0x56, 0x78, 0x90, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      const int row0[5] = {1, 2, 1, 2, 1};
-                      for (int x = 0; x < 5; ++x) s.Set(x, 0, Opaque(p[row0[x]]));
-                      const int row1[7] = {3, 4, 5, 6, 7, 8, 9};
-                      for (int x = 0; x < 7; ++x) s.Set(x, 1, Opaque(p[row1[x]]));
-                    }, false));
-  all.push_back(Rle("rle4_delta", 4, 3, 4, false, {0, 2, 2, 1, 2, 0xAB, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>& p) {
-                      s.Set(2, 1, Opaque(p[10]));
-                      s.Set(3, 1, Opaque(p[11]));
-                    }, false));
+  all.push_back(Rle(
+      "rle4_runs_and_literals", 7, 2, 4, false, {5, 0x12, 0, 0, 0, 7, 0x34, 0x56, 0x78, 0x90, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        const int row0[5] = {1, 2, 1, 2, 1};
+        for (int x = 0; x < 5; ++x) s.Set(x, 0, Opaque(p[row0[x]]));
+        const int row1[7] = {3, 4, 5, 6, 7, 8, 9};
+        for (int x = 0; x < 7; ++x) s.Set(x, 1, Opaque(p[row1[x]]));
+      },
+      false));
+  all.push_back(Rle(
+      "rle4_delta", 4, 3, 4, false, {0, 2, 2, 1, 2, 0xAB, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>& p) {
+        s.Set(2, 1, Opaque(p[10]));
+        s.Set(3, 1, Opaque(p[11]));
+      },
+      false));
   // OS/2 RLE24: three-byte colours in runs and literals.
-  all.push_back(Rle("rle24_runs_and_literals", 3, 2, 24, false,
-                    {3, 10, 20, 30, 0, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1},
-                    [](StreamCase& s, const std::vector<Rgba>&) {
-                      for (int x = 0; x < 3; ++x) s.Set(x, 0, Opaque(Rgba{30, 20, 10, 255}));
-                      s.Set(0, 1, Opaque(Rgba{3, 2, 1, 255}));
-                      s.Set(1, 1, Opaque(Rgba{6, 5, 4, 255}));
-                      s.Set(2, 1, Opaque(Rgba{9, 8, 7, 255}));
-                    }, true));
+  all.push_back(Rle(
+      "rle24_runs_and_literals", 3, 2, 24, false, {3, 10, 20, 30, 0, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1},
+      [](StreamCase& s, const std::vector<Rgba>&) {
+        for (int x = 0; x < 3; ++x) s.Set(x, 0, Opaque(Rgba{30, 20, 10, 255}));
+        s.Set(0, 1, Opaque(Rgba{3, 2, 1, 255}));
+        s.Set(1, 1, Opaque(Rgba{6, 5, 4, 255}));
+        s.Set(2, 1, Opaque(Rgba{9, 8, 7, 255}));
+      },
+      true));
   all.push_back(Huffman("huffman1d", 2000, 4));
   all.push_back(Huffman("huffman1d_narrow", 13, 5));
 
@@ -497,7 +538,8 @@ std::vector<FixtureCase> AllCases() {
     all.push_back(Failure("cut_in_masks", Expect::kDamaged, Bytes(cut.begin(), cut.begin() + 60)));
   }
   all.push_back(Failure("huge_declared", Expect::kTooLarge, patched(patched(good, 18, 2000000), 22, 2000000)));
-  all.push_back(Failure("huge_declared_topdown", Expect::kTooLarge, patched(patched(good, 18, 0x7FFFFFFF), 22, 0x80000001u)));
+  all.push_back(
+      Failure("huge_declared_topdown", Expect::kTooLarge, patched(patched(good, 18, 0x7FFFFFFF), 22, 0x80000001u)));
   all.push_back(Failure("huge_declared_rle", Expect::kTooLarge,
                         patched(patched(patched(patched(good, 28, 8, 2), 30, 1), 18, 100000), 22, 100000)));
   return all;

@@ -60,8 +60,10 @@ Bytes AssembleBitmap(const BitmapHeaders& h, const Bytes& pixels) {
   Put32(file, 0);
   Put32(file, static_cast<std::uint32_t>(off_bits));
   file.insert(file.end(), info.begin(), info.end());
-  if (off_bits > file.size()) file.resize(off_bits, 0xEE);
-  else file.resize(off_bits);  // pixels may overlap the palette when asked
+  if (off_bits > file.size())
+    file.resize(off_bits, 0xEE);
+  else
+    file.resize(off_bits);  // pixels may overlap the palette when asked
   file.insert(file.end(), pixels.begin(), pixels.end());
   if (!h.profile.empty() && h.header_size >= 124) {
     const std::size_t at = file.size() - 14;

@@ -1,20 +1,20 @@
 // LoadPicture through real files: every fixture, the error numbers, the
 // memory limit, and the formats that go to Qt's readers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include "fixture_cases.h"
 #include "picture_files.h"
-#include "platform/runtime/errors.h"
-#include "platform/pictures/picture.h"
 #include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_P(LoadPictureCase, ShowsTheFixture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
-                         [](const testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
 class LoadPicture : public testing::Test {
  protected:
@@ -137,8 +137,9 @@ TEST_F(LoadPicture, ContentDecidesNotTheName) {
   cursor[2] = 2;  // the same directory, as a cursor
   const std::string cur = bmp_test::Save(dir_, "pointer.cur", cursor);
   // The 1 x 1 GIF with one transparent pixel.
-  const Bytes gif_bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-                           0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+  const Bytes gif_bytes = {'G',  'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0xFF,
+                           0xFF, 0,   0,   0,   0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0,    0,
+                           0,    0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
   const std::string gif = bmp_test::Save(dir_, "anim.bmp", gif_bytes);
   const std::string bitmap = bmp_test::Save(dir_, "really_a_bitmap.jpg", bmp_test::AllCases()[0].file);
   const std::string png = SaveQt(source, "picture.bmp", "png");
@@ -207,7 +208,8 @@ TEST_F(LoadPicture, AppliesAnEmbeddedProfile) {
   hd.height = 1;
   hd.cs_type = 0x4D424544;  // embedded profile
   hd.profile = Bytes(profile.begin(), profile.end());
-  const std::string path = bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
+  const std::string path =
+      bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
   const forms::Picture picture = forms::LoadPicture(path);
   const QImage& image = ImageOf(picture);
   EXPECT_EQ(image.format(), QImage::Format_RGB32);

@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <string>
 #include <vector>

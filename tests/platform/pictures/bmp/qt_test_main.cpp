@@ -1,7 +1,8 @@
 // The main of the tests that need Qt's image readers: a GUI application on
 // the offscreen platform, and no more of the program than the layer.
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
