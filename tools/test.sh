@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests offscreen,
 # the real-window tests under Xvfb, printing through a private CUPS server,
-# the decoder under sanitizers and a short fuzzing run (all through ctest).
+# the decoder under sanitizers, a short fuzzing run, and the style checks
+# (format, clang-tidy, the layer's boundary), all through ctest. Warnings
+# are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --test
 unset QT_QPA_PLATFORMTHEME
 
 echo "pixmora: configuring build/"
-cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPIXMORA_WARNINGS_AS_ERRORS=ON >/dev/null
 echo "pixmora: building"
 cmake --build build
 

@@ -48,11 +48,12 @@ PictureBuffer::PictureBuffer(std::size_t bytes) {
   void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (raw == MAP_FAILED) Raise(kErrOutOfMemory);
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) ::munmap(raw, aligned - start);
-  const std::size_t tail = start + padded - (aligned + length_);
-  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + length_), tail);
-  data_ = reinterpret_cast<void*>(aligned);
+  const std::size_t lead = (kHugePage - start % kHugePage) % kHugePage;
+  char* const aligned = static_cast<char*>(raw) + lead;
+  if (lead > 0) ::munmap(raw, lead);
+  const std::size_t tail = padded - lead - length_;
+  if (tail > 0) ::munmap(aligned + length_, tail);
+  data_ = aligned;
   ::madvise(data_, length_, MADV_HUGEPAGE);
 }
 

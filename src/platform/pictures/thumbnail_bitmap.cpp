@@ -174,6 +174,9 @@ std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWi
       const double scale = perColumn[x] * perRow;
       const std::uint64_t* s = &current[4 * static_cast<std::size_t>(x)];
       auto average = [&](int c) {
+        // Non-negative, so adding a half rounds to nearest; lround would
+        // be a library call for every channel.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         return std::min(static_cast<std::uint32_t>(static_cast<double>(s[c]) * scale + 0.5), 255u);
       };
       const std::uint32_t a = average(3);

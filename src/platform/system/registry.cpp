@@ -35,7 +35,7 @@ QString MachineHivePath() {
   QString first;
   for (const QString& dir : searched) {
     if (QDir::isRelativePath(dir)) continue;  // relative entries are invalid and ignored
-    const QString path = dir + "/Pixmora/HKEY_LOCAL_MACHINE.reg";
+    QString path = dir + "/Pixmora/HKEY_LOCAL_MACHINE.reg";
     if (QFileInfo::exists(path)) return path;
     if (first.isEmpty()) first = path;
   }
