@@ -1,9 +1,9 @@
 // Test hooks of the App object: a test build may show another title or version.
 #pragma once
 
-#include <string>
-
 #include "platform/internal_only.h"
+
+#include <string>
 
 namespace forms::testing {
 

@@ -1,9 +1,10 @@
 // Inside the layer: the run time's colours (&H00BBGGRR) and Qt's.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QColor>
 
-#include "platform/internal_only.h"
 #include "platform/runtime/values.h"
 
 namespace forms {

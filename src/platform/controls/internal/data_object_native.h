@@ -1,12 +1,13 @@
 // Inside the layer only: a drop's data taken from Qt's mime data.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QMimeData>
 #include <QStringList>
 #include <memory>
 
 #include "platform/controls/data_object.h"
-#include "platform/internal_only.h"
 
 namespace forms {
 

@@ -1,6 +1,8 @@
 // Inside the layer only: the Qt side of a menu.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -8,7 +10,6 @@
 
 #include "platform/controls/internal/native.h"
 #include "platform/controls/menu.h"
-#include "platform/internal_only.h"
 
 namespace forms {
 

@@ -1,6 +1,8 @@
 // Inside the layer only: the Qt side of windows and controls.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <climits>
@@ -8,7 +10,6 @@
 
 #include "platform/controls/control.h"
 #include "platform/controls/menu.h"
-#include "platform/internal_only.h"
 #include "platform/runtime/form.h"
 
 class QMenuBar;

@@ -1,10 +1,11 @@
 // Inside the layer: the desktop's file-open dialog behind the modal seam.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <optional>
 #include <string>
 
-#include "platform/internal_only.h"
 #include "platform/runtime/modal.h"
 
 namespace forms {

@@ -1,11 +1,12 @@
 // Inside the layer only: the widgets behind PictureBox and Image.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QWidget>
 #include <functional>
 
 #include "platform/controls/picture_box.h"
-#include "platform/internal_only.h"
 #include "platform/pictures/picture.h"
 
 namespace forms {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/internal_only.h"
+
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/picture.h"
 

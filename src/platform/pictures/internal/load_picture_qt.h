@@ -2,12 +2,12 @@
 // frame), ICO and CUR files, and JPEG or PNG streams embedded in a bitmap.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "platform/internal_only.h"
 
 namespace forms {
 

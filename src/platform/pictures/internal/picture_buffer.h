@@ -1,11 +1,11 @@
 // Pixel memory for a decoded picture, handed to QImage without a copy.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/internal_only.h"
 
 namespace forms {
 

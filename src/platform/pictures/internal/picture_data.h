@@ -1,9 +1,10 @@
 // Inside the layer only: what a Picture holds.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QImage>
 
-#include "platform/internal_only.h"
 #include "platform/pictures/picture.h"
 
 namespace forms {

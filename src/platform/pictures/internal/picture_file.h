@@ -3,13 +3,13 @@
 // Small files read side by side on several threads are copied instead.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-
-#include "platform/internal_only.h"
 
 namespace forms {
 

@@ -1,9 +1,9 @@
 // How much memory one decoded picture may take.
 #pragma once
 
-#include <cstddef>
-
 #include "platform/internal_only.h"
+
+#include <cstddef>
 
 namespace forms {
 

@@ -3,11 +3,12 @@
 // full-size picture never exists in memory.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QImage>
 #include <cstddef>
 #include <optional>
 
-#include "platform/internal_only.h"
 #include "platform/pictures/internal/picture_file.h"
 
 namespace forms {

@@ -5,9 +5,9 @@
 // for its threads than for its pictures.
 #pragma once
 
-#include <functional>
-
 #include "platform/internal_only.h"
+
+#include <functional>
 
 namespace forms {
 

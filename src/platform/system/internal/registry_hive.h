@@ -3,13 +3,13 @@
 // does. A file that is not a whole, well-formed export reads as no keys at all.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <map>
 #include <vector>
-
-#include "platform/internal_only.h"
 
 namespace forms {
 
