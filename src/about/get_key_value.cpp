@@ -43,7 +43,7 @@ Boolean frmAboutType::GetKeyValue(const Long& KeyRoot, const std::string& KeyNam
   // fails the cut as the run time's Left does with a length of -1.
   std::string text = FromAnsi(data.data(), data.size());
   const long nul = InStr(1, text, std::string(1, '\0'));
-  if (nul == 0) Raise(5, "Invalid procedure call or argument");
+  if (nul == 0) Raise(kErrInvalidCall);
   text = forms::Left(text, nul - 1);  // the text function, not the window's Left
 
   switch (type) {

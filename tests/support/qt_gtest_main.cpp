@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "platform/pictures/internal/load_picture_qt.h"
 #include "support/test_env.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
   pixmora_test::UsePrivateFolders(home.path());
   QApplication app(argc, argv);
+  forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

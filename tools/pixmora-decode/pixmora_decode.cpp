@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
@@ -27,6 +28,7 @@ bool WritePam(const QImage& picture, std::FILE* out) {
 int main(int argc, char** argv) {
   // Image readers need an application object but no display.
   QCoreApplication app(argc, argv);
+  forms::LiftQtReaderLimit();
   if (argc != 2) {
     std::fprintf(stderr, "usage: pixmora-decode FILE\n");
     return 2;

@@ -31,7 +31,7 @@ bool DataObject::GetFormat(Integer format) const { return format.value() == vbCF
 
 std::string DataObject::Files(Integer index) const {
   const int i = index.value() - 1;
-  if (i < 0 || i >= native_->files.size()) Raise(381, "Invalid property array index");
+  if (i < 0 || i >= native_->files.size()) Raise(kErrInvalidPropertyIndex);
   return native_->files[i].toStdString();
 }
 

@@ -30,8 +30,6 @@ struct FileListBox::Names {
 
 namespace {
 
-constexpr int kErrInvalidIndex = 381;
-
 QListView* ViewOf(const Control& c) {
   return c.native() ? static_cast<QListView*>(c.native()->widget.data()) : nullptr;
 }
@@ -162,7 +160,7 @@ Long FileListBox::ListCountLong() const {
 
 std::string FileListBox::List(Long index) const {
   ListIfStale();
-  if (index < 0 || index >= names_->list.size()) Raise(kErrInvalidIndex, "Invalid property array index");
+  if (index < 0 || index >= names_->list.size()) Raise(kErrInvalidPropertyIndex);
   return names_->list[index].toStdString();
 }
 

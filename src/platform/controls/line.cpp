@@ -132,7 +132,7 @@ Integer Line::BorderWidth() const {
   return v ? v->width : 1;
 }
 void Line::BorderWidth(Integer pixels) {
-  if (pixels < 1 || pixels > 8192) Raise(380, "Invalid property value");
+  if (pixels < 1 || pixels > 8192) Raise(kErrInvalidPropertyValue);
   if (auto* v = ViewOf(native())) {
     v->width = pixels.value();
     v->place();

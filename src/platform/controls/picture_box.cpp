@@ -45,7 +45,7 @@ Integer PictureBox::BorderStyle() const {
   return v && v->border > 0 ? vbFixedSingle : vbBSNone;
 }
 void PictureBox::BorderStyle(Integer style) {
-  if (style != vbBSNone && style != vbFixedSingle) Raise(380, "Invalid property value");
+  if (style != vbBSNone && style != vbFixedSingle) Raise(kErrInvalidPropertyValue);
   if (auto* v = ViewOf(*this)) {
     v->border = style == vbFixedSingle ? 2 : 0;
     v->fitToPicture();

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/pictures/internal/picture_limit.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -39,8 +40,6 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
   if (size.isValid() &&
       static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4 > limit_bytes)
     Raise(kErrOutOfMemory);
-  // Qt's own cap (128 MB by default) would refuse pictures our limit allows.
-  QImageReader::setAllocationLimit(static_cast<int>(std::min<std::size_t>(limit_bytes >> 20, INT_MAX - 1)) + 1);
   QImage image = reader.read();
   if (image.isNull()) {
     if (reader.error() == QImageReader::UnknownError && size.isValid()) Raise(kErrOutOfMemory);
@@ -49,6 +48,11 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
   image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   ConvertToDisplayColours(image);
   return image;
+}
+
+void LiftQtReaderLimit() {
+  const std::size_t limit_mb = PictureMemoryLimit() >> 20;
+  QImageReader::setAllocationLimit(static_cast<int>(std::min<std::size_t>(limit_mb, INT_MAX - 1)) + 1);
 }
 
 void ConvertToDisplayColours(QImage& image) {

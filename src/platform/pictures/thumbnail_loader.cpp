@@ -109,15 +109,10 @@ struct ThumbnailLoader::Work {
       std::size_t fullBytes = 0;
       picture = ReadDirectly(file, reduction, &fullBytes);
       if (picture.IsEmpty()) picture = ReadInFull(file, fullBytes);
-    } catch (const Error& e) {
-      error = e.Number();
-      description = e.Description();
-    } catch (const std::bad_alloc&) {
-      error = kErrOutOfMemory;
-      description = DefaultDescription(kErrOutOfMemory);
-    } catch (const std::exception& e) {
-      error = 51;  // internal error
-      description = e.what();
+    } catch (...) {
+      const Error failure = CurrentError();
+      error = failure.Number();
+      description = failure.Description();
     }
     lock.lock();
     slot.picture = std::move(picture);

@@ -20,8 +20,7 @@ class ControlArray {
 
  private:
   static std::size_t checked(Integer index) {
-    if (index.value() < 0 || static_cast<std::size_t>(index.value()) >= N)
-      Raise(340, "Control array element does not exist");
+    if (index.value() < 0 || static_cast<std::size_t>(index.value()) >= N) Raise(kErrNoSuchElement);
     return static_cast<std::size_t>(index.value());
   }
   std::array<C, N> items_{};

@@ -1,7 +1,5 @@
 #include "platform/runtime/dispatch.h"
 
-#include <new>
-
 #include "platform/runtime/constants.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/modal.h"
@@ -20,12 +18,9 @@ void Dispatch(const std::function<void()>& handler) {
   // event loses the user's work for nothing, so it reports and goes on.
   try {
     handler();
-  } catch (const Error& e) {
-    ShowRunTimeError(e.Number(), e.Description());
-  } catch (const std::bad_alloc&) {
-    ShowRunTimeError(kErrOutOfMemory, DefaultDescription(kErrOutOfMemory));
-  } catch (const std::exception& e) {
-    ShowRunTimeError(51, e.what());
+  } catch (...) {
+    const Error error = CurrentError();
+    ShowRunTimeError(error.Number(), error.Description());
   }
 }
 

@@ -1,37 +1,61 @@
 #include "platform/runtime/errors.h"
 
+#include <exception>
+#include <new>
+
 namespace forms {
 
 ErrObject Err;
 
+namespace {
+
+struct Described {
+  int number;
+  const char* description;
+};
+
+constexpr Described kDescriptions[] = {
+    {kErrInvalidCall, "Invalid procedure call or argument"},
+    {kErrOverflow, "Overflow"},
+    {kErrOutOfMemory, "Out of memory"},
+    {kErrInternal, "Internal error"},
+    {kErrFileNotFound, "File not found"},
+    {kErrPermissionDenied, "Permission denied"},
+    {kErrPathFileAccess, "Path/File access error"},
+    {kErrPathNotFound, "Path not found"},
+    {kErrNoSuchElement, "Control array element does not exist"},
+    {kErrInvalidPropertyValue, "Invalid property value"},
+    {kErrInvalidPropertyIndex, "Invalid property array index"},
+    {kErrInvalidPicture, "Invalid picture"},
+    {kErrPrinter, "Printer error"},
+    {kErrCancel, "Cancel was selected."},
+};
+
+}  // namespace
+
 std::string DefaultDescription(int number) {
-  switch (number) {
-    case kErrOverflow:
-      return "Overflow";
-    case kErrOutOfMemory:
-      return "Out of memory";
-    case kErrFileNotFound:
-      return "File not found";
-    case kErrPermissionDenied:
-      return "Permission denied";
-    case kErrPathFileAccess:
-      return "Path/File access error";
-    case kErrPathNotFound:
-      return "Path not found";
-    case kErrInvalidPicture:
-      return "Invalid picture";
-    case kErrPrinter:
-      return "Printer error";
-    case kErrCancel:
-      return "Cancel was selected.";
-    default:
-      return {};
-  }
+  for (const Described& d : kDescriptions)
+    if (d.number == number) return d.description;
+  return {};
 }
 
 void Raise(int number, std::string description) {
   if (description.empty()) description = DefaultDescription(number);
   throw Error(number, std::move(description));
+}
+
+Error CurrentError() {
+  try {
+    throw;
+  } catch (const Error& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return Error(kErrOutOfMemory, DefaultDescription(kErrOutOfMemory));
+  } catch (const std::exception& e) {
+    return Error(kErrInternal, e.what());
+  } catch (...) {
+    return Error(kErrInternal, DefaultDescription(kErrInternal));
+  }
 }
 
 }  // namespace forms

@@ -9,14 +9,21 @@
 
 namespace forms {
 
-// The run time's error numbers that the program meets.
+// Every error number the layer raises. The run time's description of each
+// is in the one table in errors.cpp; a call that raises passes only the
+// number, unless it has a more telling text of its own.
 enum ErrorNumber : int {
+  kErrInvalidCall = 5,
   kErrOverflow = 6,
   kErrOutOfMemory = 7,
+  kErrInternal = 51,
   kErrFileNotFound = 53,
   kErrPermissionDenied = 70,
   kErrPathFileAccess = 75,
   kErrPathNotFound = 76,
+  kErrNoSuchElement = 340,
+  kErrInvalidPropertyValue = 380,
+  kErrInvalidPropertyIndex = 381,
   kErrInvalidPicture = 481,
   kErrPrinter = 482,
   kErrCancel = 32755,
@@ -39,6 +46,11 @@ class Error : public std::runtime_error {
 
 // Raises error `number`; with no description the run time's own is used.
 [[noreturn]] void Raise(int number, std::string description = {});
+
+// The exception in flight (call it inside a catch block) as the run time's
+// error: an `Error` as it is, running out of memory as 7, anything else as
+// 51 with its text.
+Error CurrentError();
 
 // The global error object: the last error recorded, 0 when none.
 struct ErrObject {

@@ -7,6 +7,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+#include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/form.h"
 #include "platform/runtime/internal/form_registry.h"
@@ -52,6 +53,7 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
   QApplication::setDesktopFileName("pixmora");
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends with its last loaded window
 
+  LiftQtReaderLimit();
   LoadToolkitTranslation(app);
   ApplyProgramIcon();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { UnloadAllForSessionEnd(); });

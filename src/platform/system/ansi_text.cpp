@@ -14,7 +14,7 @@ std::string FromAnsi(const std::uint8_t* data, std::size_t size) {
 
 Long Asc(const std::string& text) {
   const QString s = QString::fromStdString(text);
-  if (s.isEmpty()) Raise(5, "Invalid procedure call or argument");
+  if (s.isEmpty()) Raise(kErrInvalidCall);
   const qsizetype length = s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1;
   const QByteArray bytes = s.left(length).toLocal8Bit();
   quint32 code = 0;

@@ -8,12 +8,10 @@
 namespace forms {
 
 namespace {
-constexpr int kErrInvalidCall = 5;
 
 // A zero byte would silently cut the path short and name another file.
 QString PathArgument(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos)
-    Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  if (path.empty() || path.find('\0') != std::string::npos) Raise(kErrInvalidCall);
   return QString::fromLocal8Bit(QByteArray::fromStdString(path));
 }
 }  // namespace
@@ -26,10 +24,9 @@ double Shell(const std::string& path, int windowStyle) {
   const QFileInfo program(PathArgument(path));
   if (program.isRelative()) Raise(kErrFileNotFound);
   if (!program.exists()) Raise(kErrFileNotFound);
-  if (!program.isFile() || !program.isExecutable()) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  if (!program.isFile() || !program.isExecutable()) Raise(kErrInvalidCall);
   qint64 pid = 0;
-  if (!QProcess::startDetached(program.filePath(), {}, QString(), &pid))
-    Raise(kErrInvalidCall, "Invalid procedure call or argument");
+  if (!QProcess::startDetached(program.filePath(), {}, QString(), &pid)) Raise(kErrInvalidCall);
   return static_cast<double>(pid);
 }
 

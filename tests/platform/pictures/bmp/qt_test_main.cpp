@@ -4,9 +4,12 @@
 
 #include <QGuiApplication>
 
+#include "platform/pictures/internal/load_picture_qt.h"
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

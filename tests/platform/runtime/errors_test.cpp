@@ -1,0 +1,56 @@
+// The error vocabulary: every number the layer raises has its description,
+// and whatever escapes a step becomes the run time's error as the platform
+// would report it.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "platform/runtime/errors.h"
+
+namespace {
+
+using namespace forms;
+
+TEST(ErrorTable, EveryNumberTheLayerRaisesHasItsDescription) {
+  for (const int number :
+       {kErrInvalidCall, kErrOverflow, kErrOutOfMemory, kErrInternal, kErrFileNotFound, kErrPermissionDenied,
+        kErrPathFileAccess, kErrPathNotFound, kErrNoSuchElement, kErrInvalidPropertyValue, kErrInvalidPropertyIndex,
+        kErrInvalidPicture, kErrPrinter, kErrCancel})
+    EXPECT_FALSE(DefaultDescription(number).empty()) << number;
+  EXPECT_EQ(DefaultDescription(kErrNoSuchElement), "Control array element does not exist");
+  EXPECT_EQ(DefaultDescription(12345), "");
+}
+
+struct InFlight {
+  const char* name;
+  void (*raise)();
+  int number;
+  std::string description;
+};
+
+class CurrentErrorTest : public ::testing::TestWithParam<InFlight> {};
+
+TEST_P(CurrentErrorTest, TurnsTheExceptionInFlightIntoTheRunTimesError) {
+  const InFlight& c = GetParam();
+  try {
+    c.raise();
+    FAIL() << "nothing was thrown";
+  } catch (...) {
+    const Error error = CurrentError();
+    EXPECT_EQ(error.Number(), c.number);
+    EXPECT_EQ(error.Description(), c.description);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, CurrentErrorTest,
+    ::testing::Values(InFlight{"RaisedErrorAsItIs", [] { Raise(kErrPathNotFound, "gone"); }, kErrPathNotFound, "gone"},
+                      InFlight{"OutOfMemoryIsSeven", [] { throw std::bad_alloc(); }, kErrOutOfMemory, "Out of memory"},
+                      InFlight{"OtherExceptionIsAnInternalErrorWithItsText",
+                               [] { throw std::length_error("too long"); }, kErrInternal, "too long"},
+                      InFlight{"AnythingElseIsAnInternalError", [] { throw 42; }, kErrInternal, "Internal error"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
