@@ -29,7 +29,6 @@ void Form1Type::Design() {
   mnuPreview.Create(mnuView, "プレビュー表示");
   mnuHelp.Create(*this, "ヘルプ(&H)");
   mnuVersion.Create(mnuHelp, "バージョン(&V)");
-  mnuImage.ShowAsRadioWith(mnuPicture);
 
   mnuOpen.OnClick([this] { mnuOpen_Click(); });
   mnuPrint.OnClick([this] { mnuPrint_Click(); });

@@ -1,7 +1,6 @@
 #include "platform/controls/menu.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -34,8 +33,10 @@ void Menu::Create(Menu& parent, const std::string& caption) {
   if (caption == "-") {
     native_->action = popup->addSeparator();
   } else {
+    // Not checkable until it is checked: an item that cannot carry a mark
+    // shows nothing beside its caption, and a screen reader hears no
+    // "not checked" for 開く.
     native_->action = popup->addAction(QString::fromStdString(caption));
-    native_->action->setCheckable(true);  // room for the mark; shown only when Checked
   }
   FormAccess::Register(parent.native_->window->form(), *this);
 }
@@ -49,10 +50,10 @@ bool Menu::Checked() const { return native_ && native_->checked; }
 void Menu::Checked(bool on) {
   if (!native_) return;
   native_->checked = on;
-  if (native_->action) native_->action->setChecked(on);
-  // A radio group may have cleared a peer's mark that the program still holds.
-  for (Menu* peer : native_->radioPeers)
-    if (peer->native_ && peer->native_->action) peer->native_->action->setChecked(peer->native_->checked);
+  if (native_->action) {
+    native_->action->setCheckable(on);
+    native_->action->setChecked(on);
+  }
 }
 
 bool Menu::Enabled() const { return native_ && native_->action && native_->action->isEnabled(); }
@@ -60,21 +61,11 @@ void Menu::Enabled(bool on) {
   if (native_ && native_->action) native_->action->setEnabled(on);
 }
 
-void Menu::ShowAsRadioWith(Menu& other) {
-  if (!native_ || !other.native_) return;
-  auto* group = new QActionGroup(native_->action->parent());
-  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  group->addAction(native_->action);
-  group->addAction(other.native_->action);
-  native_->radioPeers.push_back(&other);
-  other.native_->radioPeers.push_back(this);
-}
-
 void Menu::OnClick(std::function<void()> handler) {
   if (!native_ || !native_->action) return;
   QAction* action = native_->action;
   QObject::connect(action, &QAction::triggered, action, [this, h = std::move(handler)] {
-    // Qt toggles a checkable item on its own; the mark is the handler's to set.
+    // Qt unchecks a checked item on its own; the mark is the handler's to set.
     if (native_) Checked(native_->checked);
     Dispatch(h);
   });

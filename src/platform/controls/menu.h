@@ -26,8 +26,6 @@ class Menu {
   void Checked(bool on);
   bool Enabled() const;
   void Enabled(bool on);
-  // Draws this item's mark as a radio button shared with `other`.
-  void ShowAsRadioWith(Menu& other);
   void OnClick(std::function<void()> handler);
 
   struct Native;

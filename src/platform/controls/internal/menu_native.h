@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <vector>
 
 #include "platform/controls/internal/native.h"
 #include "platform/controls/menu.h"
@@ -18,7 +17,6 @@ struct Menu::Native {
   QPointer<QMenu> submenu;   // a title's popup, made when it gets its first item
   QPointer<FormWindow> window;
   bool checked = false;
-  std::vector<Menu*> radioPeers;
 };
 
 }  // namespace forms
