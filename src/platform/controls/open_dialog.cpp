@@ -1,7 +1,16 @@
 #include "platform/controls/internal/open_dialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <memory>
+
+#include "platform/runtime/internal/dialog_owner.h"
 
 namespace forms {
 namespace {
@@ -33,21 +42,54 @@ QStringList NameFilters(const std::string& filter) {
   return out;
 }
 
+// The detail view's columns start at fixed widths that cut sizes and types
+// ("225...KiB"). Once the first folder is listed they are made wide enough
+// for what it shows; after that they are the user's to drag.
+void FitColumnsOnceListed(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  auto* view = dialog.findChild<QTreeView*>("treeView");
+  if (!model || !view) return;
+  auto fitted = std::make_shared<bool>(false);
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view, fitted] {
+    if (*fitted) return;
+    *fitted = true;
+    // After the rows are laid out, which follows the signal.
+    QTimer::singleShot(0, view, [view] {
+      QHeaderView* header = view->header();
+      int others = 0;
+      for (int column = 1; column < header->count(); ++column) {
+        view->resizeColumnToContents(column);
+        others += header->sectionSize(column);
+      }
+      // The names take what is left, and never less than they need.
+      view->resizeColumnToContents(0);
+      header->resizeSection(0, std::max(header->sectionSize(0), view->viewport()->width() - others));
+    });
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& r) {
-  QFileDialog dialog(nullptr, QString::fromStdString(r.title));
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Over the window it is asked for; on the heap, as a message box is, so
+  // that window's going takes the dialog along.
+  QPointer<QFileDialog> dialog = new QFileDialog(DialogOwner(), QString::fromStdString(r.title));
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name of a file that does not exist is handed back; loading it fails.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  FitColumnsOnceListed(*dialog);
   const QStringList filters = NameFilters(r.filter);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
   // A start folder that is gone (or "ERROR") is handed over all the same.
-  if (!r.initDir.empty()) dialog.setDirectory(QString::fromStdString(r.initDir));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  if (!r.initDir.empty()) dialog->setDirectory(QString::fromStdString(r.initDir));
+  CentreOver(*dialog, dialog->parentWidget());
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  std::optional<std::string> chosen;
+  if (dialog && accepted && !dialog->selectedFiles().isEmpty()) chosen = dialog->selectedFiles().front().toStdString();
+  delete dialog;
+  return chosen;
 }
 
 }  // namespace forms

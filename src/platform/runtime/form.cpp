@@ -13,6 +13,7 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
+#include "platform/runtime/internal/dialog_owner.h"
 #include "platform/runtime/internal/form_registry.h"
 #include "platform/runtime/internal/program_state.h"
 #include "platform/system/internal/taskbar.h"
@@ -27,6 +28,8 @@ std::vector<Form*>& LoadedForms() {
   return forms;
 }
 }  // namespace
+
+const std::vector<Form*>& LoadedFormsInOrder() { return LoadedForms(); }
 
 double TwipsPerPixelX() { return Screen.TwipsPerPixelX(); }
 double TwipsPerPixelY() { return Screen.TwipsPerPixelY(); }
@@ -120,6 +123,7 @@ void FormWindow::showEvent(QShowEvent* event) {
 
 void FormWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) NoteActiveWindow(this);
   if (event->type() == QEvent::WindowStateChange) {
     const bool minimized = isMinimized();
     if (minimized != wasMinimized_ && shownOnce_) {

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/controls/internal/open_dialog.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/constants.h"
+#include "platform/runtime/internal/dialog_owner.h"
 
 namespace forms {
 namespace {
@@ -52,17 +54,24 @@ std::vector<ButtonDef> ButtonsOf(int buttons) {
 class QtModalSeam final : public ModalSeam {
  public:
   int MsgBox(const MsgBoxRequest& r) override {
-    QMessageBox box(IconOf(r.buttons), QString::fromStdString(r.title), QString::fromStdString(r.prompt));
-    box.setWindowModality(Qt::ApplicationModal);
+    // Centred over the window it is asked for, and above it, as the run
+    // time's boxes are; a box without one would float in the middle of the
+    // screen (or anywhere, on Wayland). On the heap: should that window be
+    // unloaded while the box is up (the session ends), it takes the box along.
+    QPointer<QMessageBox> box = new QMessageBox(IconOf(r.buttons), QString::fromStdString(r.title),
+                                                QString::fromStdString(r.prompt), QMessageBox::NoButton, DialogOwner());
+    box->setWindowModality(Qt::ApplicationModal);
     const auto defs = ButtonsOf(r.buttons);
     QMessageBox::StandardButtons set;
     for (const auto& d : defs) set |= d.qt;
-    box.setStandardButtons(set);
+    box->setStandardButtons(set);
     const size_t defaultIndex = (r.buttons & vbDefaultButton3) ? 2 : (r.buttons & vbDefaultButton2) ? 1 : 0;
-    if (defaultIndex < defs.size()) box.setDefaultButton(defs[defaultIndex].qt);
+    if (defaultIndex < defs.size()) box->setDefaultButton(defs[defaultIndex].qt);
     // Esc answers Cancel where there is one, else the only button (OK).
-    box.setEscapeButton(defs.size() == 1 ? defs.front().qt : QMessageBox::Cancel);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    box->setEscapeButton(defs.size() == 1 ? defs.front().qt : QMessageBox::Cancel);
+    CentreOver(*box, box->parentWidget());
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
+    delete box;  // nothing when it went with its window
     for (const auto& d : defs)
       if (d.qt == pressed) return d.answer;
     // Closed through the frame: the answer Esc would have given.

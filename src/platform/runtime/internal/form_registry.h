@@ -3,7 +3,14 @@
 
 #include "platform/internal_only.h"
 
+#include <vector>
+
 namespace forms {
+
+class Form;
+
+// The loaded windows, in the order they were loaded.
+const std::vector<Form*>& LoadedFormsInOrder();
 
 // The desktop session is ending: every loaded window is asked and unloaded.
 void UnloadAllForSessionEnd();
