@@ -1,5 +1,5 @@
 // A file dropped on either view: the name test, then both loads.
-#include "loading/module1.h"
+#include "loading/show_not_bitmap.h"
 #include "shell/form1.h"
 
 namespace pixmora {

@@ -1,4 +1,4 @@
-#include "loading/module1.h"
+#include "loading/get_folder_part.h"
 #include "platform/forms.h"
 
 namespace pixmora {

@@ -1,6 +1,6 @@
 // File, Open: choose a bitmap, remember its folder, show it in both views.
 // Every step runs under the continue-on-failure policy; nothing shows a message.
-#include "loading/module1.h"
+#include "loading/get_folder_part.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 #include "settings/viewer_settings.h"

@@ -1,4 +1,4 @@
-#include "loading/module1.h"
+#include "loading/show_not_bitmap.h"
 #include "platform/forms.h"
 
 namespace pixmora {

@@ -1,5 +1,5 @@
 // Image1_Click: the clicked thumbnail's file in both views of the main window.
-#include "loading/module1.h"
+#include "loading/show_not_bitmap.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 #include "shell/form1.h"

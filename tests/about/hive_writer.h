@@ -2,6 +2,10 @@
 // written to a temporary folder.
 #pragma once
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +13,10 @@
 #include <QFileInfo>
 #include <QString>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 namespace pixmora_test {
 
@@ -59,6 +66,33 @@ inline bool WaitForMark(const QString& mark) {
     QThread::msleep(20);
   }
   return false;
+}
+
+// Waits up to five seconds for every process in `pids` to end; once they
+// have, every mark they were going to leave is there. The processes are not
+// this one's children (they are started detached), so each is watched
+// through a process descriptor, which turns readable when it ends.
+inline bool WaitForEnd(const std::vector<long long>& pids) {
+  QElapsedTimer timer;
+  timer.start();
+  for (const long long pid : pids) {
+    // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage, so a
+    // C++ caller cannot link against it; the system call itself is the same.
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd < 0) {
+      if (errno == ESRCH) continue;  // ended and already reaped
+      return false;
+    }
+    pollfd ended{fd, POLLIN, 0};
+    const int left = static_cast<int>(std::max<qint64>(0, 5000 - timer.elapsed()));
+    int ready = 0;
+    do {
+      ready = poll(&ended, 1, left);
+    } while (ready < 0 && errno == EINTR);
+    close(fd);
+    if (ready != 1) return false;
+  }
+  return true;
 }
 
 }  // namespace pixmora_test

@@ -7,11 +7,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <vector>
 
 #include "about/frm_about.h"
 #include "about/hive_writer.h"
 #include "platform/system/registry.h"
+#include "platform/testing/shell_testing.h"
 #include "support/scripted_modal.h"
 
 namespace {
@@ -42,8 +43,10 @@ class Launcher : public ::testing::Test {
     // From here a relative "info/sysinfo" would name the first program.
     before = QDir::currentPath();
     QDir::setCurrent(root);
+    forms::testing::WatchShell([this](long long pid) { started.push_back(pid); });
   }
   void TearDown() override {
+    forms::testing::WatchShell({});
     QDir::setCurrent(before);
     qunsetenv("PIXMORA_HKLM");
   }
@@ -59,6 +62,7 @@ class Launcher : public ::testing::Test {
 
   QTemporaryDir dir;
   QString root, hive, before;
+  std::vector<long long> started;  // every process the launcher started
   ScriptedModal modal;
 };
 
@@ -79,12 +83,15 @@ TEST_P(StartSysInfoCases, StartsTheProgramOrShowsTheMessage) {
   if (c.starts) {
     EXPECT_TRUE(WaitForMark(Mark(c.starts))) << "expected the " << c.starts << " program to start";
     EXPECT_TRUE(modal.messages.empty());
+    EXPECT_EQ(started.size(), 1u) << "one program, once";
   } else {
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].prompt, kNotAvailable);
     EXPECT_EQ(modal.messages[0].buttons, vbOKOnly);
+    EXPECT_TRUE(started.empty()) << "a program was started as well";
   }
-  QThread::msleep(200);  // time enough for a wrongly started program to leave its mark
+  // Once every program started has ended, every mark it would leave is there.
+  EXPECT_TRUE(WaitForEnd(started)) << "a started program is still running";
   for (const char* which : {"first", "second", "decoy"})
     if (!c.starts || std::string(which) != c.starts) {
       EXPECT_FALSE(Marked(which)) << which << " was started";

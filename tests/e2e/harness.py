@@ -145,6 +145,35 @@ class Display:
             self.xdotool("key", "--clearmodifiers", k)
             time.sleep(0.1)
 
+    def window_types(self, window):
+        out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"], env=self.env(),
+                             capture_output=True, text=True, timeout=30).stdout
+        return set(re.findall(r"_NET_WM_WINDOW_TYPE_(\w+)", out))
+
+    def menus(self):
+        """The popup menus on the screen (they have no caption of their own)."""
+        return [w for w in self.find_windows("") if "POPUP_MENU" in self.window_types(w)]
+
+    def open_menu(self, window, key):
+        """Presses `key` (alt+f...) in `window` and waits for its menu to come up."""
+        self.key(window, key)
+        return wait_for(lambda: (self.menus() or [None])[0], what="the menu of " + key)
+
+    def wait_idle(self, window, blocked):
+        """Waits until the program has done everything it was asked before:
+        `window`'s first menu (alt+f) is opened and closed again. The program
+        takes its input in order, so the menu comes only after all that was
+        asked before it. A modal window, such as a message box, keeps the
+        menu shut; the wait then ends when `blocked()` finds it. Tells
+        whether the menu came."""
+        self.key(window, "alt+f")
+        wait_for(lambda: self.menus() or blocked(), what="the menu, or a window that keeps it shut")
+        if not self.menus():
+            return False
+        self.xdotool("key", "Escape")
+        wait_for(lambda: not self.menus(), what="the menu to close")
+        return True
+
     def click(self, x, y, button=1):
         self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", button)

@@ -117,7 +117,12 @@ class AboutBox(E2ETestCase):
 
             display.key(about, "alt+s")  # ｼｽﾃﾑ情報(S)...
             wait_for(lambda: os.path.exists(self.mark), what="the system-information program")
-            self.assertEqual(len(display.find_windows("^Pixmora$")), 1, "a message came as well")
+            # The mark is left from inside the button's handler: once the program
+            # has taken new input, a message from the same handler would be up.
+            def messages():
+                return [w for w in display.find_windows("^Pixmora$") if w != main]
+            display.wait_idle(main, blocked=messages)
+            self.assertEqual(messages(), [], "a message came as well")
             self.assertTrue(display.find_windows(CAPTION), "the box stays open")
 
             display.key(about, "Escape")

@@ -79,8 +79,7 @@ class OpenAndDrop(E2ETestCase):
     def test_open_dialog_shows_the_chosen_picture_stretched(self):
         with Display(1000, 700) as display, Program(display, home=self.home_with("Image")) as program:
             window = program.main_window()
-            display.key(window, "alt+f")
-            time.sleep(0.3)
+            display.open_menu(window, "alt+f")
             display.xdotool("key", "o")
             dialog = display.wait_window("^フォルダ選択$")
             display.focus(dialog)
@@ -128,8 +127,13 @@ class OpenAndDrop(E2ETestCase):
             with Program(display, ["Here.BMP", "note.txt"], home=self.home_with("Image")) as program:
                 window = program.main_window()
                 self.assert_stretched(display, window)
-                time.sleep(0.3)
-                self.assertEqual(len(display.find_windows("^Pixmora$")), 1, "no message")
+                # The command line is handled before the program takes any
+                # input: once it has taken some, a message about the second
+                # file would be up.
+                def messages():
+                    return [w for w in display.find_windows("^Pixmora$") if w != window]
+                display.wait_idle(window, blocked=messages)
+                self.assertEqual(messages(), [], "no message")
             with Program(display, ["note.txt", "Here.BMP"], home=self.home_with("Image")) as program:
                 program.main_window()
                 wait_for(lambda: len(display.find_windows("^Pixmora$")) == 2, what="the not-a-bitmap message")

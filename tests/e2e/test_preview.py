@@ -7,7 +7,6 @@ file every slot shows.
 """
 
 import os
-import time
 import unittest
 
 from harness import Display, E2ETestCase, Program, close_to, send_close_request, wait_for, write_bmp24
@@ -58,8 +57,7 @@ class Preview(E2ETestCase):
             f.write("[Setting]\nTarget=Image\nPreview=On\n")
 
     def open_with_dialog(self, display, window, path):
-        display.key(window, "alt+f")
-        time.sleep(0.3)
+        display.open_menu(window, "alt+f")
         display.xdotool("key", "o")
         dialog = display.wait_window("^フォルダ選択$")
         display.focus(dialog)

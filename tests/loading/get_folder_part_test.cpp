@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "loading/module1.h"
+#include "loading/get_folder_part.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/testing/testing.h"
 #include "settings/viewer_settings.h"
 #include "shell/form1.h"
+#include "support/child_test.h"
 #include "support/scripted_modal.h"
 #include "support/store_folder.h"
 
@@ -42,9 +43,8 @@ struct LockRow {
 class UnwritableStoreTest : public ::testing::TestWithParam<LockRow> {};
 
 // The part that runs in the child, as the unprivileged user.
-TEST(UnwritableStoreChild, ViewMenuWorksAndTheFileStaysAsItWas) {
+CHILD_TEST(UnwritableStoreChild, ViewMenuWorksAndTheFileStaysAsItWas) {
   const QString folder = pixmora_test::ChildFolder();
-  if (folder.isEmpty()) GTEST_SKIP() << "runs only in the child started by UnwritableStoreTest";
   pixmora_test::UseSettingsFolder(folder);
   const QString file = SettingsFileIn(folder);
   const QByteArray before = FileBytes(file);

@@ -1,11 +1,13 @@
 // The main of every widget test: a private config and runtime folder, then a
 // QApplication on the platform the environment names (offscreen by default).
+// In a child process a test started, the child's own tests are added.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include "platform/pictures/internal/load_picture_qt.h"
+#include "support/child_test.h"
 #include "support/test_env.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
+  pixmora_test::RegisterChildTests();
   return RUN_ALL_TESTS();
 }

@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <utility>
 
 #include "platform/runtime/errors.h"
+#include "platform/testing/shell_testing.h"
 
 namespace forms {
 
@@ -13,6 +15,11 @@ namespace {
 QString PathArgument(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) Raise(kErrInvalidCall);
   return QString::fromLocal8Bit(QByteArray::fromStdString(path));
+}
+
+std::function<void(long long)>& shellWatch() {
+  static std::function<void(long long)> watch;
+  return watch;
 }
 }  // namespace
 
@@ -27,6 +34,7 @@ double Shell(const std::string& path, int windowStyle) {
   if (!program.isFile() || !program.isExecutable()) Raise(kErrInvalidCall);
   qint64 pid = 0;
   if (!QProcess::startDetached(program.filePath(), {}, QString(), &pid)) Raise(kErrInvalidCall);
+  if (shellWatch()) shellWatch()(pid);
   return static_cast<double>(pid);
 }
 
@@ -35,5 +43,9 @@ std::string Dir(const std::string& path) {
   if (!file.isFile()) return {};
   return file.fileName().toLocal8Bit().toStdString();
 }
+
+namespace testing {
+void WatchShell(std::function<void(long long pid)> started) { shellWatch() = std::move(started); }
+}  // namespace testing
 
 }  // namespace forms

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -17,6 +16,30 @@
 #include <functional>
 
 namespace {
+
+// The folders the open dialog's model has read through. The model is watched
+// from the moment the dialog shows: its reader works on a thread of its own
+// and hands its signals to the dialog's event loop, which has not run by
+// then, so none of them is missed.
+class LoadedFolders : public QObject {
+ public:
+  LoadedFolders() { QApplication::instance()->installEventFilter(this); }
+  bool Contains(const QString& folder) const { return folders_.contains(QDir(folder).canonicalPath()); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QFileDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog) {
+      if (auto* model = dialog->findChild<QFileSystemModel*>())
+        connect(model, &QFileSystemModel::directoryLoaded, this,
+                [this](const QString& folder) { folders_ << QDir(folder).canonicalPath(); });
+    }
+    return false;
+  }
+
+ private:
+  QStringList folders_;
+};
 
 // Shows the dialog and hands it to `drive` once it is up. Whatever `drive`
 // leaves open is cancelled, so a failed check never leaves a modal dialog
@@ -40,15 +63,17 @@ std::optional<std::string> ShowAndDrive(const forms::OpenDialogRequest& request,
   return chosen;
 }
 
-// The names the dialog lists in its folder, once it has read them.
-QStringList Listed(QFileDialog& dialog, int atLeast) {
+// The names the dialog lists in its folder once its model has read the whole
+// folder: anything the filter wrongly let through is among them by then.
+QStringList Listed(QFileDialog& dialog, const LoadedFolders& loaded) {
   auto* model = dialog.findChild<QFileSystemModel*>();
   if (!model) return {};
-  const QModelIndex folder = model->index(dialog.directory().absolutePath());
-  QElapsedTimer waited;
-  waited.start();
-  while (model->rowCount(folder) < atLeast && waited.elapsed() < 5000) QTest::qWait(20);
-  QTest::qWait(200);  // anything the filter wrongly let through comes in the same pass
+  const QString path = dialog.directory().absolutePath();
+  if (!QTest::qWaitFor([&] { return loaded.Contains(path); }, 5000)) {
+    ADD_FAILURE() << "the dialog never finished reading " << path.toStdString();
+    return {};
+  }
+  const QModelIndex folder = model->index(path);
   QStringList names;
   for (int row = 0; row < model->rowCount(folder); ++row) names << model->index(row, 0, folder).data().toString();
   names.sort();
@@ -65,6 +90,7 @@ class OpenDialogTest : public ::testing::Test {
     QDir(dir.path()).mkdir("sub");
   }
   QTemporaryDir dir;
+  LoadedFolders loaded;
 };
 
 TEST_F(OpenDialogTest, ShowsTitleOneFilterEntryAndBitmapsInAnyCaseInTheStartFolder) {
@@ -76,7 +102,7 @@ TEST_F(OpenDialogTest, ShowsTitleOneFilterEntryAndBitmapsInAnyCaseInTheStartFold
         ASSERT_EQ(types->count(), 1);
         EXPECT_EQ(types->itemText(0), "ビットマップファイル");
         EXPECT_EQ(dialog.directory().absolutePath(), dir.path());
-        EXPECT_EQ(Listed(dialog, 4), (QStringList{"CAT.BMP", "Mixed.Bmp", "cat.bmp", "sub"}));
+        EXPECT_EQ(Listed(dialog, loaded), (QStringList{"CAT.BMP", "Mixed.Bmp", "cat.bmp", "sub"}));
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         name->setText("CAT.BMP");

@@ -11,6 +11,7 @@
 
 #include "platform/system/settings_store.h"
 #include "settings/viewer_settings.h"
+#include "support/child_test.h"
 #include "support/store_folder.h"
 
 namespace settings = pixmora::settings;
@@ -26,14 +27,12 @@ std::string KilledWriterValue(int which) { return std::string(256 * 1024, which 
 
 std::string Role() { return qEnvironmentVariable("PIXMORA_TEST_WRITER_ROLE").toStdString(); }
 
-TEST(StoreChild, WritesUntilKilled) {
-  if (pixmora_test::ChildFolder().isEmpty()) GTEST_SKIP() << "runs only in a child of KilledWriter";
+CHILD_TEST(StoreChild, WritesUntilKilled) {
   pixmora_test::UseSettingsFolder(pixmora_test::ChildFolder());
   for (int i = 1;; ++i) settings::Write(settings::Folder, KilledWriterValue(i % 2));
 }
 
-TEST(StoreChild, WritesItsOwnKeyAndTheSharedOne) {
-  if (pixmora_test::ChildFolder().isEmpty()) GTEST_SKIP() << "runs only in a child of RivalWriters";
+CHILD_TEST(StoreChild, WritesItsOwnKeyAndTheSharedOne) {
   pixmora_test::UseSettingsFolder(pixmora_test::ChildFolder());
   const std::string role = Role();
   const settings::Key& own = role == "A" ? settings::Target : settings::Folder;

@@ -1,4 +1,4 @@
-// Helpers of the open command and the drop handler.
+// The folder a chosen file sits in, as the open command stores it.
 #pragma once
 
 #include <string>
@@ -8,8 +8,5 @@ namespace pixmora {
 // The path up to and including its last '/'; "" without one; "ERROR" for a
 // path of 20 or more separators.
 std::string GetFolderPart(const std::string& path);
-
-// The not-a-bitmap message, once.
-void ShowNotBitmap();
 
 }  // namespace pixmora
