@@ -20,24 +20,19 @@ class MenuMarks(E2ETestCase):
         return home
 
     def open_menu(self, display, window, key):
-        """The popup of a menu title, as the rows of its items: for each item a
-        band of screen rows, and the popup's left edge and width."""
-        x, y, w, h = display.geometry(window)
-        before = display.screenshot()
-        display.key(window, key)
-        shot = wait_for(lambda: self.popup_shown(display.screenshot(), before, x, y, w, h), what="the menu")
-        return shot
+        """The popup of a menu title once it is drawn: a screenshot that stays
+        the same twice, and the popup's edges in it."""
+        popup = display.open_menu(window, key)
+        x, y, w, h = display.geometry(popup)
+        shots = [display.screenshot()]
 
-    def popup_shown(self, shot, before, x, y, w, h):
-        """The area that changed below the menu bar, once it is there."""
-        changed = [(px, py) for py in range(y + 25, min(y + h, shot.height), 2)
-                   for px in range(x, min(x + w + 300, shot.width), 2)
-                   if shot.pixel(px, py) != before.pixel(px, py)]
-        if len(changed) < 50:
-            return None
-        left, right = min(p[0] for p in changed), max(p[0] for p in changed)
-        top, bottom = min(p[1] for p in changed), max(p[1] for p in changed)
-        return shot, left, top, right, bottom
+        def settled():
+            shots.append(display.screenshot())
+            a, b = shots[-2], shots[-1]
+            return all(a.pixel(px, py) == b.pixel(px, py) for py in range(y, y + h) for px in range(x, x + w))
+
+        wait_for(settled, what="the menu to be drawn")
+        return shots[-1], x, y, x + w - 1, y + h - 1
 
     def item_rows(self, popup):
         """Bands of rows with a caption's text in them, top to bottom; each with
