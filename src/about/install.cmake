@@ -1,9 +1,11 @@
 # The program's icon in the desktop's icon theme, at the sizes desktops ask
-# for; the desktop entry and the windows name it "pixmora".
+# for and as shapes for any other; the desktop entry and the windows name it
+# "pixmora".
 foreach(size 16 32 48 64 128 256)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon/pixmora-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pixmora.png)
 endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon/pixmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The hive that tells the About box where the system-information program is.
 # Whether this machine has one is decided when installing, not when building.

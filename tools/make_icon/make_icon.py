@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a white box with a purple arched opening and two
-coloured tiles above it, 32 x 32 pixels in 16 colours with a transparent
-background, and the same picture at the desktop's other icon sizes, scaled by
-whole pixels so that it stays crisp.
+coloured tiles above it.
 
-Writes src/about/icon/pixmora-<size>.png (4-bit palette PNGs, colour 0
-transparent). Run it again after changing the drawing; the files are kept in
-the repository so that a build needs no Python.
+- 32 x 32 pixels in 16 colours with a transparent background, the icon the
+  About box shows, drawn pixel by pixel; 16 x 16 is that picture halved.
+- pixmora.svg, the same drawing as shapes, for the desktop's scalable icons;
+  48, 64, 128 and 256 pixels are rendered from it (with rsvg-convert, from
+  Debian's librsvg2-bin), so that large icons have smooth edges instead of
+  blocks.
+
+Writes src/about/icon/pixmora-<size>.png and pixmora.svg. Run it again after
+changing the drawing; the files are kept in the repository so that a build
+needs neither Python nor a renderer.
 """
 
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -78,6 +84,32 @@ def draw():
     return px
 
 
+def hex_colour(index):
+    return "#%02x%02x%02x" % PALETTE[index]
+
+
+def svg():
+    """The pixel drawing above as shapes on a 32-unit grid."""
+    c = hex_colour
+    shapes = []
+    for x0, face, shade, light in ((5, 8, 9, 12), (17, 10, 11, 15)):
+        shapes += ['<rect x="%d" y="2" width="10" height="10" fill="%s"/>' % (x0, c(shade)),
+                   '<rect x="%d" y="2" width="9" height="9" fill="%s"/>' % (x0, c(face)),
+                   '<rect x="%d" y="2" width="9" height="1" fill="%s"/>' % (x0, c(light)),
+                   '<rect x="%d" y="2" width="1" height="9" fill="%s"/>' % (x0, c(light))]
+    shapes += ['<rect x="3" y="14" width="26" height="17" fill="%s"/>' % c(1),
+               '<rect x="4" y="15" width="24" height="15" fill="%s"/>' % c(4),
+               '<rect x="26" y="16" width="2" height="14" fill="%s"/>' % c(3),
+               '<rect x="4" y="28" width="24" height="2" fill="%s"/>' % c(3)]
+    inner = "M11 30V23.5A5 5 0 0 1 21 23.5V30Z"
+    shapes += ['<path d="M10 30V23.5A6 6 0 0 1 22 23.5V30Z" fill="%s"/>' % c(7),
+               '<path d="%s" fill="%s"/>' % (inner, c(5)),
+               '<clipPath id="opening"><path d="%s"/></clipPath>' % inner,
+               '<rect x="11" y="17" width="1" height="13" fill="%s" clip-path="url(#opening)"/>' % c(6)]
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+            + "".join("  %s\n" % shape for shape in shapes) + "</svg>\n")
+
+
 def scale(px, size):
     return [[px[y * SIZE // size][x * SIZE // size] for x in range(size)] for y in range(size)]
 
@@ -109,10 +141,15 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src", "about", "icon")
     os.makedirs(out, exist_ok=True)
     picture = draw()
-    for size in (16, 32, 48, 64, 128, 256):
+    for size in (16, 32):
         with open(os.path.join(out, "pixmora-%d.png" % size), "wb") as f:
             f.write(png(scale(picture, size)))
-
+    scalable = os.path.join(out, "pixmora.svg")
+    with open(scalable, "w") as f:
+        f.write(svg())
+    for size in (48, 64, 128, 256):
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
+                        os.path.join(out, "pixmora-%d.png" % size), scalable], check=True)
 
 if __name__ == "__main__":
     main()
