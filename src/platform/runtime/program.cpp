@@ -7,7 +7,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 
-#include "platform/controls/internal/menu_check_style.h"
+#include "platform/controls/internal/program_style.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/form.h"
@@ -55,7 +55,7 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends with its last loaded window
 
   LiftQtReaderLimit();
-  UseCheckMarksInMenus();
+  UseProgramStyle();
   LoadToolkitTranslation(app);
   ApplyProgramIcon();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { UnloadAllForSessionEnd(); });
