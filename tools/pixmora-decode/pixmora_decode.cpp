@@ -9,6 +9,7 @@
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/picture.h"
+#include "platform/runtime/app.h"
 #include "platform/runtime/errors.h"
 
 namespace {
@@ -23,17 +24,41 @@ bool WritePam(const QImage& picture, std::FILE* out) {
   return std::fflush(out) == 0;
 }
 
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: pixmora-decode FILE\n"
+               "Decodes FILE as the viewer does and writes the picture to standard output as PAM\n"
+               "(RGBA, straight alpha, top row first).\n"
+               "\n"
+               "  -h, --help     show this help\n"
+               "  -v, --version  show the version\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The file's name is taken as the bytes it came as: a name that is not
+  // UTF-8 still opens the file it names. "--" ends the options, so a file
+  // whose name starts with a dash can be given too.
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "-h" || first == "--help")) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (argc == 2 && (first == "-v" || first == "--version")) {
+    std::printf("pixmora-decode %d.%d.%d\n", forms::App.Major().value(), forms::App.Minor().value(),
+                forms::App.Revision().value());
+    return 0;
+  }
+  const int at = first == "--" ? 2 : 1;
+  if (argc != at + 1 || (at == 1 && first.size() > 1 && first[0] == '-')) {
+    PrintUsage(stderr);
+    return 2;
+  }
   // Image readers need an application object but no display.
   QCoreApplication app(argc, argv);
   forms::LiftQtReaderLimit();
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: pixmora-decode FILE\n");
-    return 2;
-  }
-  const std::string path = argv[1];
+  const std::string path = argv[at];
   try {
     const forms::Picture picture = forms::LoadPicture(path);
     if (picture.IsEmpty())

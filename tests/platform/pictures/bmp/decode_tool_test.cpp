@@ -2,6 +2,7 @@
 // exit status 1 on failure.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,12 +16,14 @@ struct ToolRun {
   QByteArray out, err;
 };
 
-ToolRun Decode(const std::string& path) {
+ToolRun RunTool(const QStringList& arguments) {
   QProcess p;
-  p.start(PIXMORA_DECODE, {QString::fromStdString(path)});
+  p.start(PIXMORA_DECODE, arguments);
   p.waitForFinished(30000);
   return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
+
+ToolRun Decode(const std::string& path) { return RunTool({QString::fromStdString(path)}); }
 
 const bmp_test::FixtureCase& Case(const std::string& name) {
   static const auto all = bmp_test::AllCases();
@@ -71,6 +74,34 @@ TEST(DecodeToolFailure, OneLineOnStandardErrorAndStatusOne) {
     EXPECT_EQ(run.err.count('\n'), 1);
   }
   EXPECT_EQ(Decode(dir.filePath("missing.bmp").toStdString()).status, 1);
+}
+
+TEST(DecodeToolOptions, HelpAndVersionAnswerOnStandardOutput) {
+  const ToolRun help = RunTool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.startsWith("usage: pixmora-decode FILE\n")) << help.out.toStdString();
+  EXPECT_TRUE(help.err.isEmpty());
+  EXPECT_EQ(RunTool({"-h"}).out, help.out);
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pixmora-decode 1.0.0\n");
+  EXPECT_EQ(RunTool({"-v"}).out, version.out);
+  for (const QStringList& wrong : {QStringList{}, QStringList{"--frobnicate"}, QStringList{"a.bmp", "b.bmp"}}) {
+    const ToolRun run = RunTool(wrong);
+    EXPECT_EQ(run.status, 2) << wrong.join(' ').toStdString();
+    EXPECT_TRUE(run.err.startsWith("usage: ")) << wrong.join(' ').toStdString();
+  }
+}
+
+TEST(DecodeToolOptions, AFileNamedLikeAnOptionAfterTheEnd) {
+  QTemporaryDir dir;
+  bmp_test::Save(dir, "--help", Case("rgb24_topdown").file);
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  const ToolRun run = RunTool({"--", "--help"});
+  QDir::setCurrent(before);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith("P7\n"));
 }
 
 }  // namespace
