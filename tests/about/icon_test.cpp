@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSet>
 #include <QString>
+#include <cmath>
+
+#include "platform/pictures/icon_picture.h"
+#include "platform/pictures/internal/picture_data.h"
 
 namespace {
 
@@ -42,6 +47,21 @@ TEST(ProgramIcon, LargeSizesHaveSmoothEdgesNotBlocks) {
     for (const QPoint at : {insideRedTile, insideBox})
       EXPECT_EQ(icon.pixel(at), small.pixel(at * 32 / size)) << size << " at " << at.x() << "," << at.y();
   }
+}
+
+// Also run with the screen scaled to twice the size: the About box's icon
+// keeps its 32 logical pixels, each drawn as a block of device pixels.
+TEST(ProgramIcon, TheAboutBoxIconScalesWithTheScreenWithoutSmoothing) {
+  const qreal scale = qApp->devicePixelRatio();
+  const forms::Picture icon = forms::ProgramIconPicture();
+  const QImage& image = icon.data()->image;
+  EXPECT_EQ(image.width(), std::lround(32 * scale));
+  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 32));
+  const QImage drawn = Icon(32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ASSERT_EQ(image.pixel(x, y), drawn.pixel(static_cast<int>(x / scale), static_cast<int>(y / scale)))
+          << "at " << x << "," << y << " (scale " << scale << ")";
 }
 
 }  // namespace
