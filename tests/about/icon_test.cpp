@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 #include <cmath>
 
+#include "platform/forms.h"
 #include "platform/pictures/icon_picture.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/testing/testing.h"
 
 namespace {
 
@@ -49,19 +50,38 @@ TEST(ProgramIcon, LargeSizesHaveSmoothEdgesNotBlocks) {
   }
 }
 
-// Also run with the screen scaled to twice the size: the About box's icon
-// keeps its 32 logical pixels, each drawn as a block of device pixels.
-TEST(ProgramIcon, TheAboutBoxIconScalesWithTheScreenWithoutSmoothing) {
-  const qreal scale = qApp->devicePixelRatio();
-  const forms::Picture icon = forms::ProgramIconPicture();
-  const QImage& image = icon.data()->image;
-  EXPECT_EQ(image.width(), std::lround(32 * scale));
-  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 32));
-  const QImage drawn = Icon(32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      ASSERT_EQ(image.pixel(x, y), drawn.pixel(static_cast<int>(x / scale), static_cast<int>(y / scale)))
+// Also run with the screen scaled to twice the size: the icon keeps its 32
+// logical pixels in a view, each drawn as a block of device pixels.
+class IconWindow : public forms::Form {
+ public:
+  IconWindow() : Form({.caption = "Icon", .clientWidth = 1500, .clientHeight = 1500}) {}
+  forms::PictureBox picIcon;
+
+ protected:
+  void Design() override {
+    picIcon.Create(*this, 0, 0, 540, 540);
+    picIcon.SetPicture(forms::ProgramIconPicture());
+    picIcon.AutoSize(true);
+  }
+};
+
+TEST(ProgramIcon, AViewDrawsItAtTheScreensScaleWithoutSmoothing) {
+  IconWindow window;
+  window.Show();
+  QWidget* view = forms::testing::NativeWidget(window.picIcon);
+  EXPECT_EQ(view->size(), QSize(32, 32));
+  const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const qreal scale = shot.devicePixelRatio();
+  ASSERT_EQ(shot.width(), std::lround(32 * scale));
+  const QImage drawn = Icon(32).convertToFormat(QImage::Format_ARGB32);
+  const QColor background = view->palette().window().color();
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor own = drawn.pixelColor(static_cast<int>(x / scale), static_cast<int>(y / scale));
+      ASSERT_EQ(shot.pixelColor(x, y), own.alpha() == 0 ? background : own)
           << "at " << x << "," << y << " (scale " << scale << ")";
+    }
+  forms::Unload(window);
 }
 
 }  // namespace

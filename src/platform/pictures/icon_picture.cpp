@@ -23,7 +23,6 @@ Picture ProgramIconPicture() {
   if (scale != 1.0) {
     const int side = static_cast<int>(std::lround(image.width() * scale));
     image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    image.setDevicePixelRatio(scale);
   }
   auto data = std::make_shared<PictureData>();
   data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
