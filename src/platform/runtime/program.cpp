@@ -11,6 +11,7 @@
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/form.h"
+#include "platform/runtime/internal/font_warm_up.h"
 #include "platform/runtime/internal/form_registry.h"
 #include "platform/runtime/internal/program_icon.h"
 
@@ -46,6 +47,7 @@ std::vector<std::string> ParseCommandLine(int argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const std::function<void(const std::vector<std::string>&)>& start) {
+  WarmUpFontConfiguration();
   const std::vector<std::string> files = ParseCommandLine(argc, argv);
 
   QApplication app(argc, argv);
