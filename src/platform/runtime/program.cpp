@@ -47,8 +47,8 @@ std::vector<std::string> ParseCommandLine(int argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const std::function<void(const std::vector<std::string>&)>& start) {
+  const std::vector<std::string> files = ParseCommandLine(argc, argv);  // --help and --version end here
   WarmUpFontConfiguration();
-  const std::vector<std::string> files = ParseCommandLine(argc, argv);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(App.Title()));
