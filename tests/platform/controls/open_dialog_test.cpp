@@ -5,14 +5,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 namespace {
@@ -80,6 +83,16 @@ QStringList Listed(QFileDialog& dialog, const LoadedFolders& loaded) {
   return names;
 }
 
+// Whether every column is as wide as its content asks (the view's own
+// measure, icons and margins included), once there is content.
+bool ColumnsFit(QTreeView& view) {
+  if (view.model()->rowCount(view.rootIndex()) == 0) return false;
+  const QAbstractItemView& asItemView = view;  // where the measure is public
+  for (int column = 0; column < view.header()->count(); ++column)
+    if (view.header()->sectionSize(column) < asItemView.sizeHintForColumn(column)) return false;
+  return true;
+}
+
 class OpenDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,6 +141,25 @@ TEST_F(OpenDialogTest, ATypedAbsolutePathIsChosenWhereverTheDialogStarted) {
         QTest::keyClick(name, Qt::Key_Return);
       });
   EXPECT_EQ(chosen, path);
+}
+
+// The detail view on first show: every column wide enough for what the
+// folder shows in it ("225.05 KiB", the type), not cut to Qt's first widths.
+TEST(OpenDialogColumns, FitWhatTheStartFolderShows) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("a picture with a long name.bmp"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.resize(225 * 1024 + 50);
+  file.close();
+  bool fitted = false;
+  ShowAndDrive({"フォルダ選択", "ビットマップファイル|*.bmp", dir.path().toStdString(), ""}, [&](QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    // Fitted once the folder is listed; until then the columns are Qt's.
+    for (QDeadlineTimer deadline(5000); !ColumnsFit(*view) && !deadline.hasExpired();) QTest::qWait(10);
+    fitted = ColumnsFit(*view);
+  });
+  EXPECT_TRUE(fitted) << "a column cuts its text";
 }
 
 }  // namespace
