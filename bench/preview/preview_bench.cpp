@@ -1,5 +1,6 @@
-// bench_preview [RUNS [large|small]]: a page change of the preview window (Command1_Click
-// and the repaint of the ten slots) over ten 24-bit 8000x3000 bitmaps and
+// bench_preview [RUNS [large|small]]: a page change of the preview window (Command1_Click,
+// which starts the reads, and the repaint of the ten slots, which waits for
+// them) over ten 24-bit 8000x3000 bitmaps and
 // over ten 640x480 ones, against ten QImageReader reads of the same files
 // one after another (allocation limit lifted) and ten LoadPicture calls one
 // after another, measured alternately in the same run. Then the peak memory
@@ -133,14 +134,12 @@ int main(int argc, char** argv) {
       for (const std::string& path : shown) forms::LoadPicture(path);
       auto t4 = Clock::now();
       {
-        forms::ThumbnailLoader thumbnails(shown);
-        for (const std::string& path : shown) thumbnails.LoadThumbnail(path);
+        std::vector<forms::Picture> thumbnails;
+        for (const std::string& path : shown) thumbnails.push_back(forms::LoadThumbnail(path));
+        for (const forms::Picture& thumbnail : thumbnails) thumbnail.IsEmpty();  // waits for its pixels
       }
       auto t5 = Clock::now();
-      {
-        forms::ThumbnailLoader oneByOne({});  // given no paths, it reads each when asked
-        for (const std::string& path : shown) oneByOne.LoadThumbnail(path);
-      }
+      for (const std::string& path : shown) forms::LoadThumbnail(path).IsEmpty();  // each waited for at once
       auto t6 = Clock::now();
       loader.push_back(Ms(t5 - t4));
       loaderSequential.push_back(Ms(t6 - t5));

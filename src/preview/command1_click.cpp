@@ -19,7 +19,6 @@ void Form2Type::Command1_Click(Integer Index) {
     PageStart = 0;
     Command1(1).Enabled(false);
   }
-  ThumbnailLoader thumbnails(PagePaths());  // the page's files are read together, taken below in slot order
   for (int i = 0; i <= 9; ++i) {
     if (PageStart + i > File1.ListCountLong() - 1) {
       ThumbPath[i].clear();
@@ -27,7 +26,7 @@ void Form2Type::Command1_Click(Integer Index) {
       Command1(0).Enabled(false);
     } else {
       ThumbPath[i] = SlotPath(PageStart + i);
-      FillSlot(thumbnails, i);
+      Image1(i).SetPicture(LoadThumbnail(ThumbPath[i]));  // read beside the rest of the page, as in Form_Load
       Image1(i).Visible(true);
     }
   }

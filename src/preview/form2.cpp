@@ -31,22 +31,4 @@ void Form2Type::Design() {
 // doubled separator is read as one.
 std::string Form2Type::SlotPath(Long listIndex) const { return File1.Path() + "/" + File1.List(listIndex); }
 
-std::vector<std::string> Form2Type::PagePaths() const {
-  std::vector<std::string> paths;
-  for (int i = 0; i <= 9; ++i)
-    if (PageStart + i <= File1.ListCountLong() - 1) paths.push_back(SlotPath(PageStart + i));
-  return paths;
-}
-
-void Form2Type::FillSlot(ThumbnailLoader& thumbnails, int slot) {
-  // A file that cannot be read (removed since the listing, unreadable, or no
-  // picture although it is named .bmp) keeps its slot and its path: the slot
-  // shows a placeholder, a click on it says why, and the page goes on.
-  try {
-    Image1(slot).SetPicture(thumbnails.LoadThumbnail(ThumbPath[slot]));
-  } catch (const Error&) {
-    Image1(slot).SetPicture(ThumbnailPlaceholder());
-  }
-}
-
 }  // namespace pixmora

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/forms.h"
 
@@ -27,8 +26,6 @@ class Form2Type : public forms::Form {
 
  private:
   std::string SlotPath(forms::Long listIndex) const;
-  std::vector<std::string> PagePaths() const;
-  void FillSlot(forms::ThumbnailLoader& thumbnails, int slot);
 };
 
 extern Form2Type Form2;

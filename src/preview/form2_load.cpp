@@ -25,7 +25,6 @@ void Form2Type::Form_Load() {
   Command1(1).Enabled(false);
   PageStart = 0;
   MousePointer(vbHourglass);
-  ThumbnailLoader thumbnails(PagePaths());  // the page's files are read together, taken below in slot order
   for (int i = 0; i <= 9; ++i) {
     Image1(i).Stretch(true);
     if (i > File1.ListCountLong() - 1) {
@@ -33,7 +32,10 @@ void Form2Type::Form_Load() {
       Image1(i).Visible(false);
     } else {
       ThumbPath[i] = SlotPath(i);
-      FillSlot(thumbnails, i);  // visible or not as the layout pass left it; the pass on display shows it
+      // Read beside the rest of the page; a file that cannot be read keeps
+      // its slot with a placeholder, and a click on it says why. Visible or
+      // not as the layout pass left it: the pass on display shows it.
+      Image1(i).SetPicture(LoadThumbnail(ThumbPath[i]));
     }
   }
   MousePointer(vbDefault);

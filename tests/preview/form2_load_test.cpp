@@ -103,8 +103,9 @@ TEST_F(PreviewTest, ReloadForAFolderWithFewerFilesShowsNothingOfTheEarlierPage) 
   EXPECT_FALSE(NextEnabled());
 }
 
-// The pictures of the first page arrive between the window's switch to the
-// hourglass and its switch back, and the pointer is normal once it is shown.
+// The slots of the first page are given their pictures between the window's
+// switch to the hourglass and its switch back, and the pointer is normal
+// once it is shown.
 TEST_F(PreviewTest, TheFirstPageIsFilledUnderTheHourglass) {
   struct PointerChanges : QObject {
     struct Seen {

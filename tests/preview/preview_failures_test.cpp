@@ -4,7 +4,10 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/pictures/internal/picture_data.h"
 #include "preview/preview_fixture.h"
@@ -107,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 // A folder whose files cannot all be read: a damaged bitmap, text named
-// .bmp, a file without read permission and an empty file. Each keeps its slot and its path and shows the placeholder;
-// the files around them still show their pictures.
+// .bmp, a file without read permission and an empty file. Each keeps its
+// slot and its path and shows the placeholder; the files around them still
+// show their pictures. The slots are painted before anything asks for their
+// pictures: the paint waits for what is still being read.
 TEST_F(PreviewTest, SlotsThatCannotBeReadShowThePlaceholderAndTheRestIsFilled) {
   const std::string folder = MakeBitmaps(6);
   const QString f = QString::fromStdString(folder);
@@ -116,14 +121,21 @@ TEST_F(PreviewTest, SlotsThatCannotBeReadShowThePlaceholderAndTheRestIsFilled) {
   WriteText(f + "img3.bmp", "plain text");
   MakeUnreadable(folder + "img4.bmp");
   WriteText(f + "img5.bmp", "");
+  std::vector<QColor> painted;
   {
     UnprivilegedFileAccess ordinaryUser(dir);
     OpenPreview(folder);
+    for (int i = 0; i <= 5; ++i) {
+      QWidget* slot = forms::testing::NativeWidget(Form2.Image1(i));
+      painted.push_back(slot->grab().toImage().pixelColor(slot->width() / 2, slot->height() / 2));
+    }
   }
   EXPECT_EQ(VisibleSlots(), Range(0, 5));
   for (int i = 0; i <= 5; ++i) {
+    const forms::Picture& picture = Form2.Image1(i).GetPicture();
     EXPECT_EQ(ThumbPath[i], SlotPathOf(folder, i + 1)) << "slot " << i;
-    EXPECT_EQ(IsPlaceholder(Form2.Image1(i).GetPicture()), i >= 1 && i <= 4) << "slot " << i;
+    EXPECT_EQ(IsPlaceholder(picture), i >= 1 && i <= 4) << "slot " << i;
+    EXPECT_EQ(painted[i], picture.data()->image.pixelColor(0, 0)) << "slot " << i;
   }
   EXPECT_EQ(Form2.Image1(0).GetPicture().PixelWidth(), 1);
   EXPECT_EQ(Form2.Image1(5).GetPicture().PixelWidth(), 6);

@@ -1,5 +1,11 @@
 // A picture as the forms run time hands it out: `LoadPicture` gives a new,
 // independent one on every call; an empty picture shows nothing.
+//
+// A picture may also stand for pixels that are still being read on another
+// thread (a thumbnail, see thumbnail_loader.h). Such a picture is looked at
+// on the user-interface thread only: the first look at its pixels, painting
+// it or asking its size, waits for them, and from then on it is an ordinary
+// picture.
 #pragma once
 
 #include <memory>
@@ -7,20 +13,30 @@
 
 namespace forms {
 
-struct PictureData;  // the decoded pixels; defined inside the layer
+struct PictureData;   // the decoded pixels; defined inside the layer
+class PendingPixels;  // pixels still on their way; defined inside the layer
 
 class Picture {
  public:
   Picture() = default;
   explicit Picture(std::shared_ptr<const PictureData> data) : data_(std::move(data)) {}
+  explicit Picture(std::shared_ptr<PendingPixels> pending) : pending_(std::move(pending)) {}
 
   bool IsEmpty() const noexcept;
   int PixelWidth() const noexcept;   // 0 when empty
   int PixelHeight() const noexcept;  // 0 when empty
-  const std::shared_ptr<const PictureData>& data() const noexcept { return data_; }
+  const std::shared_ptr<const PictureData>& data() const noexcept {
+    if (pending_) Resolve();
+    return data_;
+  }
 
  private:
-  std::shared_ptr<const PictureData> data_;
+  void Resolve() const noexcept;
+
+  // Until the first look, only `pending_` is set; the look fills `data_`
+  // from it and lets it go, which is why both change in const calls.
+  mutable std::shared_ptr<const PictureData> data_;
+  mutable std::shared_ptr<PendingPixels> pending_;
 };
 
 // Reads a picture file. An empty path gives an empty picture; a missing file

@@ -1,24 +1,29 @@
 #include "platform/pictures/thumbnail_loader.h"
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 #include "platform/pictures/internal/worker_pool.h"
-#include "platform/runtime/errors.h"
+#include "platform/testing/thumbnail_testing.h"
 
 namespace forms {
 namespace {
 
-// Full-size pixels in memory at once while a page is read, for the pictures
+// Full-size pixels in memory at once while thumbnails are read, for those
 // that must be decoded in full before they are reduced (compressed bitmaps,
 // colour profiles, other formats). A picture larger than this is read
 // alone, so any picture can be read; small ones are read side by side.
@@ -71,138 +76,209 @@ Picture ReadDirectly(const MappedPictureFile& file, const Reduction& to, std::si
   return Picture(std::move(data));
 }
 
-}  // namespace
+// One thumbnail's file and what reading it gave. `path` and `to` are set
+// before it is queued and never change; the rest is guarded by the mutex of
+// `Reads`.
+struct ThumbnailRead {
+  enum class Stage { kQueued, kReading, kDone };
+  std::string path;
+  Reduction to;
+  Stage stage = Stage::kQueued;
+  bool wanted = true;  // false once every picture standing for it has gone
+  std::shared_ptr<const PictureData> pixels;
+  std::exception_ptr failure;  // raised again on the thread that waits for it
+};
 
-struct ThumbnailLoader::Work {
-  struct Slot {
-    std::string path;
-    bool claimed = false;
-    bool done = false;
-    Picture picture;
-    int error = 0;
-    std::string description;
-  };
+// The thumbnails asked for and not yet begun on, in the order asked, and
+// the full-size pixels that the reads in flight hold. One for the process
+// and never destroyed: the kept threads and the pictures of forms that live
+// to the end of the run use it until then.
+class Reads {
+ public:
+  static Reads& Shared() {
+    static Reads* reads = new Reads;
+    return *reads;
+  }
 
-  Reduction reduction;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<Slot> entries;
-  std::size_t next = 0;  // the next slot to be read, in slot order
-  int running = 0;       // readers inside ReadNext
-  int reading = 0;
-  std::size_t fullSizeBytes = 0;
-  bool abandoned = false;
+  void Queue(std::shared_ptr<ThumbnailRead> read) {
+    std::lock_guard lock(mutex_);
+    queued_.push_back(std::move(read));
+  }
 
-  // Reads the next slot nobody has started on; false when there is none.
-  // Called with `lock` held, and returns with it held.
-  bool ReadNext(std::unique_lock<std::mutex>& lock) {
-    if (abandoned || next >= entries.size()) return false;
-    Slot& slot = entries[next++];
-    const std::string path = slot.path;
-    ++running;
-    lock.unlock();
-    Picture picture;
-    int error = 0;
-    std::string description;
-    try {
-      const MappedPictureFile file(path, MappedPictureFile::Reading::kSideBySide);
-      std::size_t fullBytes = 0;
-      picture = ReadDirectly(file, reduction, &fullBytes);
-      if (picture.IsEmpty()) picture = ReadInFull(file, fullBytes);
-    } catch (...) {
-      const Error failure = CurrentError();
-      error = failure.Number();
-      description = failure.Description();
+  // Reads the earliest thumbnail nobody has begun on; false when there is
+  // none. Any thread.
+  bool ReadNext() {
+    std::shared_ptr<ThumbnailRead> read;
+    // A thumbnail looked at as soon as it is asked for is read alone, and
+    // a file read alone is quicker mapped than copied.
+    auto reading = MappedPictureFile::Reading::kSideBySide;
+    {
+      std::lock_guard lock(mutex_);
+      if (queued_.empty()) return false;
+      read = std::move(queued_.front());
+      queued_.pop_front();
+      read->stage = ThumbnailRead::Stage::kReading;
+      if (inFlight_ == 0 && queued_.empty()) reading = MappedPictureFile::Reading::kAlone;
+      ++inFlight_;
+      begun_.fetch_add(1, std::memory_order_relaxed);
     }
-    lock.lock();
-    slot.picture = std::move(picture);
-    slot.error = error;
-    slot.description = std::move(description);
-    slot.done = true;
-    --running;
-    changed.notify_all();
+    Read(*read, reading);
     return true;
   }
 
-  // A worker's share: slots until none is left.
-  static void Serve(const std::shared_ptr<Work>& work) {
-    std::unique_lock lock(work->mutex);
-    while (work->ReadNext(lock)) {
+  // The pixels of `read`, or the exception its read ended with, raised
+  // again here. Rather than wait while thumbnails are still queued, reads
+  // them on this thread, in the order asked, until its own is there.
+  std::shared_ptr<const PictureData> Take(ThumbnailRead& read) {
+    while (!IsDone(read) && ReadNext()) {
     }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return read.stage == ThumbnailRead::Stage::kDone; });
+    if (read.failure) std::rethrow_exception(read.failure);
+    return read.pixels;
+  }
+
+  // Every picture standing for `read` has gone: if nobody has begun on it,
+  // nobody will; a read under way lets go of what it gives.
+  void Drop(ThumbnailRead& read) {
+    std::shared_ptr<ThumbnailRead> unqueued;  // let go of after the lock
+    std::lock_guard lock(mutex_);
+    read.wanted = false;
+    if (read.stage == ThumbnailRead::Stage::kQueued) {
+      const auto it = std::find_if(queued_.begin(), queued_.end(), [&](const auto& q) { return q.get() == &read; });
+      if (it != queued_.end()) {
+        unqueued = std::move(*it);
+        queued_.erase(it);
+      }
+    }
+    changed_.notify_all();  // a read waiting for room in the budget gives up
+  }
+
+  int Begun() const { return begun_.load(std::memory_order_relaxed); }
+
+ private:
+  bool IsDone(const ThumbnailRead& read) {
+    std::lock_guard lock(mutex_);
+    return read.stage == ThumbnailRead::Stage::kDone;
+  }
+
+  void Read(ThumbnailRead& read, MappedPictureFile::Reading reading) {
+    // Declared before the lock below, so that what an unwanted read gave
+    // is freed after it.
+    std::shared_ptr<const PictureData> pixels;
+    std::exception_ptr failure;
+    try {
+      const MappedPictureFile file(read.path, reading);
+      std::size_t fullBytes = 0;
+      Picture picture = ReadDirectly(file, read.to, &fullBytes);
+      if (picture.IsEmpty()) picture = ReadInFull(file, read, fullBytes);
+      pixels = picture.data();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    --inFlight_;
+    read.stage = ThumbnailRead::Stage::kDone;
+    if (read.wanted) {
+      read.pixels = std::move(pixels);
+      read.failure = std::move(failure);
+    }
+    changed_.notify_all();
   }
 
   // LoadPicture's full-size picture, reduced: for what cannot be read
   // straight into the reduced copy. Waits until the full-size pixels fit
-  // into the budget beside those being read on other threads.
-  Picture ReadInFull(const MappedPictureFile& file, std::size_t bytes) {
+  // into the budget beside those being read on other threads, and gives
+  // nothing if the thumbnail stops being wanted meanwhile.
+  Picture ReadInFull(const MappedPictureFile& file, const ThumbnailRead& read, std::size_t bytes) {
     {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return abandoned || reading == 0 || fullSizeBytes + bytes <= kFullSizeBudget; });
-      if (abandoned) return {};
-      ++reading;
-      fullSizeBytes += bytes;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock,
+                    [&] { return !read.wanted || readingInFull_ == 0 || fullSizeBytes_ + bytes <= kFullSizeBudget; });
+      if (!read.wanted) return {};
+      ++readingInFull_;
+      fullSizeBytes_ += bytes;
     }
     struct Done {
-      Work& work;
+      Reads& reads;
       std::size_t bytes;
       ~Done() {
-        std::lock_guard lock(work.mutex);
-        --work.reading;
-        work.fullSizeBytes -= bytes;
-        work.changed.notify_all();
+        std::lock_guard lock(reads.mutex_);
+        --reads.readingInFull_;
+        reads.fullSizeBytes_ -= bytes;
+        reads.changed_.notify_all();
       }
     } done{*this, bytes};
-    return Reduced(LoadPicture(file), reduction);
+    return Reduced(LoadPicture(file), read.to);
   }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<ThumbnailRead>> queued_;
+  int inFlight_ = 0;
+  int readingInFull_ = 0;
+  std::size_t fullSizeBytes_ = 0;
+  std::atomic<int> begun_{0};
 };
 
-ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths) : work_(std::make_shared<Work>()) {
-  work_->reduction = ForThisScreen();  // screens are the user-interface thread's to ask
-  for (std::string& p : paths)
-    if (!p.empty()) work_->entries.push_back(Work::Slot{.path = std::move(p), .picture = {}, .description = {}});
-  // The caller reads too while it waits (see LoadThumbnail), so a page is
-  // read also where no worker could be started.
-  const std::size_t helpers = std::min<std::size_t>(work_->entries.size(), WorkerCount());
-  for (std::size_t i = 0; i < helpers; ++i) PostToWorkers([w = work_] { Work::Serve(w); });
-}
-
-ThumbnailLoader::~ThumbnailLoader() {
-  // Readers that have begun are waited for; those that have not will find
-  // nothing to read.
-  std::unique_lock lock(work_->mutex);
-  work_->abandoned = true;
-  work_->changed.notify_all();
-  work_->changed.wait(lock, [&] { return work_->running == 0; });
-}
-
-Picture ThumbnailLoader::LoadThumbnail(const std::string& path) {
-  std::unique_lock lock(work_->mutex);
-  const auto slot = std::find_if(work_->entries.begin(), work_->entries.end(),
-                                 [&](const Work::Slot& s) { return s.path == path && !s.claimed; });
-  if (slot == work_->entries.end()) {
-    lock.unlock();
-    const MappedPictureFile file(path);
-    std::size_t fullBytes = 0;
-    Picture picture = ReadDirectly(file, work_->reduction, &fullBytes);
-    return picture.IsEmpty() ? Reduced(LoadPicture(file), work_->reduction) : picture;
+// What a slot shows for a file that cannot be read: a plain grey field,
+// which carries why. Nothing at all when even that finds no memory.
+std::shared_ptr<const PictureData> Placeholder(std::exception_ptr failure) noexcept {
+  try {
+    auto data = std::make_shared<PictureData>();
+    data->image = QImage(8, 8, QImage::Format_RGB32);
+    data->image.fill(QColor(0xc8, 0xc8, 0xc8));
+    data->failure = std::move(failure);
+    return data;
+  } catch (...) {
+    return nullptr;
   }
-  slot->claimed = true;
-  // Rather than wait while slots are still unread, read one here.
-  while (!slot->done && work_->ReadNext(lock)) {
-  }
-  work_->changed.wait(lock, [&] { return slot->done; });
-  if (slot->error != 0) Raise(slot->error, slot->description);
-  return std::move(slot->picture);
 }
 
-Picture ThumbnailPlaceholder() {
-  auto data = std::make_shared<PictureData>();
-  data->image = QImage(8, 8, QImage::Format_RGB32);
-  data->image.fill(QColor(0xc8, 0xc8, 0xc8));
-  return Picture(std::move(data));
+// What a thumbnail's pictures hold until they are looked at.
+class PendingThumbnail final : public PendingPixels {
+ public:
+  explicit PendingThumbnail(std::shared_ptr<ThumbnailRead> read) : read_(std::move(read)) {}
+  ~PendingThumbnail() override { Reads::Shared().Drop(*read_); }
+
+  std::shared_ptr<const PictureData> Await() noexcept override {
+    if (!pixels_) {
+      // A file that cannot be read (removed since it was listed,
+      // unreadable, or no picture although it is named .bmp) still gets
+      // its thumbnail, so the page goes on.
+      try {
+        pixels_ = Reads::Shared().Take(*read_);
+      } catch (...) {
+        pixels_ = Placeholder(std::current_exception());
+      }
+    }
+    return pixels_;
+  }
+
+ private:
+  std::shared_ptr<ThumbnailRead> read_;
+  std::shared_ptr<const PictureData> pixels_;
+};
+
+}  // namespace
+
+Picture LoadThumbnail(const std::string& path) {
+  if (path.empty()) return {};
+  auto read = std::make_shared<ThumbnailRead>();
+  read->path = path;
+  read->to = ForThisScreen();  // screens are the user-interface thread's to ask
+  Picture picture(std::make_shared<PendingThumbnail>(read));
+  Reads::Shared().Queue(std::move(read));
+  // A worker's turn for every thumbnail asked: each reads the earliest one
+  // still queued, so a page is read in the order its slots were filled, and
+  // a turn finds nothing when the thumbnail was taken or let go before.
+  PostToWorkers([] { Reads::Shared().ReadNext(); });
+  return picture;
 }
 
 int ThumbnailMaxWidth() { return ForThisScreen().maxWidth; }
 int ThumbnailMaxHeight() { return ForThisScreen().maxHeight; }
+
+int testing::ThumbnailReadsBegun() { return Reads::Shared().Begun(); }
 
 }  // namespace forms

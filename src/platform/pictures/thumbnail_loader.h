@@ -1,45 +1,29 @@
-// The pictures of a page of thumbnails, read together.
+// Thumbnails: pictures reduced, by area averaging, to the largest size a
+// thumbnail can be drawn at on this screen (a fifth of the screen's width by
+// half its height), so a page of large pictures does not hold their
+// full-size pixels. Uncompressed bitmaps are read straight into the reduced
+// copy; anything else is read with `LoadPicture` and then reduced.
 //
-// Each picture is read on worker threads and kept reduced, by area
-// averaging, to the largest size a thumbnail can be drawn at on this screen
-// (a fifth of the screen's width by half its height), so a page of large
-// pictures does not hold their full-size pixels. Uncompressed bitmaps are
-// read straight into the reduced copy; anything else is read with
-// `LoadPicture` and then reduced. Either way a file gives the picture or
-// the error that `LoadPicture` gives for it. Nothing is kept between
-// loaders: every page reads its files again.
+// The files are read on worker threads, several side by side, in the order
+// they were asked for; what a page asks for one slot after another is read
+// together. Nothing is kept: every call reads its file again.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/pictures/picture.h"
 
 namespace forms {
 
-class ThumbnailLoader {
- public:
-  // Starts reading the files at once; an empty path stands for no file.
-  explicit ThumbnailLoader(std::vector<std::string> paths);
-  // Reading that is still going on is abandoned.
-  ~ThumbnailLoader();
-  ThumbnailLoader(const ThumbnailLoader&) = delete;
-  ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
-
-  // The picture of `path` reduced for a thumbnail, or the error that
-  // `LoadPicture(path)` raises for it. Waits for the file when it is still
-  // being read; a path that was not given to the constructor, or asked for
-  // a second time, is read now.
-  Picture LoadThumbnail(const std::string& path);
-
- private:
-  struct Work;
-  std::shared_ptr<Work> work_;  // shared with the workers reading for it
-};
-
-// What a slot shows for a file that cannot be read: a plain grey field.
-Picture ThumbnailPlaceholder();
+// The picture of `path` reduced for a thumbnail. The file begins to be read
+// at once, and the picture comes back before its pixels: the first look at
+// them (the slot's paint, its size) waits for them, or reads the file then
+// if no worker has begun on it. A file that `LoadPicture(path)` raises an
+// error for gives a plain grey placeholder. A picture let go before its
+// file was begun on is never read; one let go during its read gives up its
+// pixels when the read ends. An empty path gives an empty picture. Called
+// on the user-interface thread.
+Picture LoadThumbnail(const std::string& path);
 
 // The most a thumbnail needs, in device pixels.
 int ThumbnailMaxWidth();

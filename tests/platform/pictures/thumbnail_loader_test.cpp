@@ -1,40 +1,98 @@
-// The thumbnail loader: a page's files read side by side give what reading
-// them one after another gives, reduced by averaging to what a slot can
-// show on this screen.
+// Thumbnails: a page's files read side by side give what reading them one
+// after another gives, reduced by averaging to what a slot can show on this
+// screen; a file that cannot be read gives the placeholder, which carries
+// the error reading it raised; and a thumbnail let go before its read began
+// is never read.
 #include "platform/pictures/thumbnail_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <latch>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "loading/form1_fixture.h"
 #include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/internal/worker_pool.h"
 #include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
+#include "platform/testing/thumbnail_testing.h"
 
 namespace {
 
 using namespace pixmora_test;
 
-// What asking the loader for a path gives: the picture, or the error number.
+// What a thumbnail gives once looked at: its picture, or the number of the
+// error its read raised, the picture then being the plain grey placeholder.
 struct Outcome {
   std::optional<QImage> image;
   int error = 0;
 };
 
-Outcome Ask(forms::ThumbnailLoader& loader, const std::string& path) {
+Outcome Look(const forms::Picture& thumbnail) {
+  const std::shared_ptr<const forms::PictureData>& data = thumbnail.data();
+  if (!data) return {};
+  if (!data->failure) return {data->image, 0};
+  EXPECT_EQ(data->image.size(), QSize(8, 8));
+  EXPECT_EQ(data->image.pixelColor(0, 0), QColor(0xc8, 0xc8, 0xc8));
   try {
-    return {loader.LoadThumbnail(path).data()->image, 0};
-  } catch (const forms::Error& e) {
-    return {std::nullopt, e.Number()};
+    std::rethrow_exception(data->failure);
+  } catch (...) {
+    return {std::nullopt, forms::CurrentError().Number()};
   }
 }
+
+// What LoadPicture raises for `path`; 0 when it reads it.
+int LoadPictureError(const std::string& path) {
+  try {
+    forms::LoadPicture(path);
+    return 0;
+  } catch (...) {
+    return forms::CurrentError().Number();
+  }
+}
+
+// Every kept thread held in a job of its own until Release, so that the
+// thumbnails asked meanwhile stay queued.
+class HeldWorkers {
+ public:
+  HeldWorkers() {
+    for (unsigned i = 0; i < forms::WorkerCount(); ++i) forms::PostToWorkers([gate = gate_] { gate->wait(); });
+  }
+  ~HeldWorkers() {
+    Release();
+    WaitUntilIdle();
+  }
+  HeldWorkers(const HeldWorkers&) = delete;
+  HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+  void Release() {
+    if (!released_) gate_->count_down();
+    released_ = true;
+  }
+
+  // The threads take their jobs in the order given: once every one of them
+  // is in one of these, every job given before has ended.
+  static void WaitUntilIdle() {
+    const unsigned threads = forms::WorkerCount();
+    auto met = std::make_shared<std::latch>(threads + 1);
+    for (unsigned i = 0; i < threads; ++i) forms::PostToWorkers([met] { met->arrive_and_wait(); });
+    met->arrive_and_wait();
+  }
+
+ private:
+  std::shared_ptr<std::latch> gate_ = std::make_shared<std::latch>(1);
+  bool released_ = false;
+};
 
 class ThumbnailLoaderTest : public ::testing::Test {
  protected:
@@ -50,8 +108,8 @@ class ThumbnailLoaderTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-// The same paths asked in slot order from a loader that read them together,
-// and from one that was given none and so reads each when asked.
+// The same paths asked one after another and looked at after, and each
+// looked at as soon as it is asked; both give what LoadPicture gives, reduced.
 TEST_F(ThumbnailLoaderTest, ReadingTogetherGivesWhatReadingOneAfterAnotherGives) {
   const int large = forms::ThumbnailMaxWidth() * 3;
   std::vector<std::string> page;
@@ -67,23 +125,27 @@ TEST_F(ThumbnailLoaderTest, ReadingTogetherGivesWhatReadingOneAfterAnotherGives)
   page.push_back("");       // an empty slot
   page.push_back(page[3]);
 
-  forms::ThumbnailLoader together(page);
-  forms::ThumbnailLoader oneByOne({});
+  std::vector<forms::Picture> together;
+  for (const std::string& path : page) together.push_back(forms::LoadThumbnail(path));
   for (std::size_t i = 0; i < page.size(); ++i) {
-    if (page[i].empty()) continue;
     SCOPED_TRACE("slot " + std::to_string(i));
-    const Outcome a = Ask(together, page[i]);
-    const Outcome b = Ask(oneByOne, page[i]);
+    if (page[i].empty()) {
+      EXPECT_TRUE(together[i].IsEmpty());
+      continue;
+    }
+    const Outcome a = Look(together[i]);
+    const Outcome b = Look(forms::LoadThumbnail(page[i]));
+    EXPECT_EQ(a.error, LoadPictureError(page[i]));
     EXPECT_EQ(a.error, b.error);
     ASSERT_EQ(a.image.has_value(), b.image.has_value());
     if (a.image) {
       EXPECT_EQ(*a.image, *b.image);
     }
   }
-  EXPECT_EQ(Ask(together, Path("damaged.bmp")).error, forms::kErrInvalidPicture);
-  EXPECT_EQ(Ask(together, Path("missing.bmp")).error, forms::kErrFileNotFound);
-  // Asked once more than it was given: read again, with the same result.
-  EXPECT_EQ(Ask(together, page[1]).image->size(), QSize(2, 3));
+  EXPECT_EQ(Look(together[5]).error, forms::kErrInvalidPicture);
+  EXPECT_EQ(Look(together[6]).error, forms::kErrFileNotFound);
+  EXPECT_EQ(together[1].PixelWidth(), 2);
+  EXPECT_EQ(together[1].data(), together[1].data()) << "looked at twice, the same pixels";
 }
 
 TEST_F(ThumbnailLoaderTest, AsksInAnyOrderAreAnsweredFromTheirOwnFiles) {
@@ -92,8 +154,9 @@ TEST_F(ThumbnailLoaderTest, AsksInAnyOrderAreAnsweredFromTheirOwnFiles) {
     WriteBmp24(dir.filePath(QString("f%1.bmp").arg(k)), k, 1);
     page.push_back(Path(QString("f%1.bmp").arg(k)));
   }
-  forms::ThumbnailLoader loader(page);
-  for (int k = 10; k >= 1; --k) EXPECT_EQ(loader.LoadThumbnail(page[k - 1]).PixelWidth(), k);
+  std::vector<forms::Picture> thumbnails;
+  for (const std::string& path : page) thumbnails.push_back(forms::LoadThumbnail(path));
+  for (int k = 10; k >= 1; --k) EXPECT_EQ(thumbnails[k - 1].PixelWidth(), k);
 }
 
 // Area averaging: stripes one pixel wide come out grey; taking every n-th
@@ -106,9 +169,10 @@ TEST_F(ThumbnailLoaderTest, ReducesLargePicturesByAveragingToTheLargestSlot) {
   const std::string wide = WriteStripes("wide.bmp", maxWidth * 4, maxHeight / 2);
   const std::string tall = WriteStripes("tall.bmp", 10, maxHeight * 3);
   const std::string fits = WriteStripes("fits.bmp", maxWidth, maxHeight);
-  forms::ThumbnailLoader loader({wide, tall, fits});
+  const forms::Picture thumbnails[] = {forms::LoadThumbnail(wide), forms::LoadThumbnail(tall),
+                                       forms::LoadThumbnail(fits)};
 
-  const QImage reduced = loader.LoadThumbnail(wide).data()->image;
+  const QImage reduced = thumbnails[0].data()->image;
   EXPECT_EQ(reduced.size(), QSize(maxWidth, maxHeight / 2));
   for (int x = 0; x < reduced.width(); x += 7) {
     const QRgb p = reduced.pixel(x, reduced.height() / 2);
@@ -116,8 +180,8 @@ TEST_F(ThumbnailLoaderTest, ReducesLargePicturesByAveragingToTheLargestSlot) {
     EXPECT_EQ(qRed(p), qGreen(p));
     EXPECT_EQ(qBlue(p), qGreen(p));
   }
-  EXPECT_EQ(loader.LoadThumbnail(tall).data()->image.size(), QSize(10, maxHeight));
-  const QImage kept = loader.LoadThumbnail(fits).data()->image;
+  EXPECT_EQ(thumbnails[1].data()->image.size(), QSize(10, maxHeight));
+  const QImage kept = thumbnails[2].data()->image;
   EXPECT_EQ(kept.size(), QSize(maxWidth, maxHeight));
   EXPECT_EQ(kept.pixel(0, 0), 0xff000000u);
   EXPECT_EQ(kept.pixel(1, 0), 0xffffffffu);
@@ -159,8 +223,7 @@ TEST_P(DirectReductionTest, GivesWhatAveragingTheWholePictureGives) {
   f.close();
 
   const QImage full = forms::LoadPicture(file.toStdString()).data()->image;
-  forms::ThumbnailLoader loader({file.toStdString()});
-  const QImage reduced = loader.LoadThumbnail(file.toStdString()).data()->image;
+  const QImage reduced = forms::LoadThumbnail(file.toStdString()).data()->image;
   const QSize size(std::min(kWidth, forms::ThumbnailMaxWidth()), std::min(kHeight, forms::ThumbnailMaxHeight()));
   ASSERT_EQ(reduced.size(), size);
   EXPECT_EQ(reduced.hasAlphaChannel(), row.cutShort) << "missing rows are transparent";
@@ -203,9 +266,9 @@ TEST_F(ThumbnailLoaderTest, HugePicturesDeclaredByTinyFilesGiveWhatLoadPictureGi
   };
   const std::string tooLarge = declare("too-large.bmp", 30000, 30000);  // 3.6 GB in full
   const std::string empty = declare("empty.bmp", 8000, 8000);           // 256 MB in full, 100 pixels stored
-  forms::ThumbnailLoader loader({tooLarge, empty});
-  EXPECT_EQ(Ask(loader, tooLarge).error, forms::kErrOutOfMemory);
-  const QImage reduced = loader.LoadThumbnail(empty).data()->image;
+  const forms::Picture thumbnails[] = {forms::LoadThumbnail(tooLarge), forms::LoadThumbnail(empty)};
+  EXPECT_EQ(Look(thumbnails[0]).error, forms::kErrOutOfMemory);
+  const QImage reduced = thumbnails[1].data()->image;
   EXPECT_EQ(reduced.size(), QSize(forms::ThumbnailMaxWidth(), forms::ThumbnailMaxHeight()));
   EXPECT_TRUE(reduced.hasAlphaChannel());
   EXPECT_EQ(reduced.pixel(0, 0), 0u);
@@ -213,11 +276,56 @@ TEST_F(ThumbnailLoaderTest, HugePicturesDeclaredByTinyFilesGiveWhatLoadPictureGi
   EXPECT_NO_THROW(forms::LoadPicture(empty));
 }
 
-// A loader that goes before its files were asked for (a page change cut
-// short by an error) stops its reading and leaves nothing behind.
-TEST_F(ThumbnailLoaderTest, ALoaderDroppedUnaskedStopsItsReading) {
-  std::vector<std::string> page(10, WriteStripes("big.bmp", 3000, 2000));
-  for (int round = 0; round < 3; ++round) forms::ThumbnailLoader loader(page);
+// Thumbnails let go before their reads began (a page left before it was
+// painted) are never read; one still held is read as usual.
+TEST_F(ThumbnailLoaderTest, ThumbnailsLetGoBeforeTheirReadsBeganAreNeverRead) {
+  const std::string big = WriteStripes("big.bmp", 3000, 2000);
+  const int before = forms::testing::ThumbnailReadsBegun();
+  forms::Picture kept;
+  {
+    HeldWorkers held;
+    std::vector<forms::Picture> page;
+    for (int i = 0; i < 10; ++i) page.push_back(forms::LoadThumbnail(big));
+    kept = page[4];
+    page.clear();
+    held.Release();
+  }
+  EXPECT_EQ(forms::testing::ThumbnailReadsBegun() - before, 1) << "only the one still held";
+  EXPECT_EQ(kept.PixelWidth(), std::min(3000, forms::ThumbnailMaxWidth()));
+}
+
+// Pages let go of at once, most of their thumbnails in the middle of their
+// reads: the reads under way end on their own, and nothing of those pages
+// is left to be read.
+TEST_F(ThumbnailLoaderTest, ThumbnailsLetGoDuringTheirReadsLeaveNothingBehind) {
+  const std::string big = WriteStripes("big.bmp", 3000, 2000);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<forms::Picture> page;
+    for (int i = 0; i < 10; ++i) page.push_back(forms::LoadThumbnail(big));
+  }
+  HeldWorkers held;
+  const int before = forms::testing::ThumbnailReadsBegun();
+  // Looked at here with every worker held, it is read here, after whatever
+  // was still queued before it.
+  EXPECT_EQ(forms::LoadThumbnail(big).PixelWidth(), std::min(3000, forms::ThumbnailMaxWidth()));
+  EXPECT_EQ(forms::testing::ThumbnailReadsBegun() - before, 1);
+}
+
+// With every worker busy, a look at a thumbnail reads the ones asked before
+// it first, here and in the order asked; those after it wait for a worker.
+TEST_F(ThumbnailLoaderTest, WithTheWorkersBusyALookReadsWhatWasAskedBeforeInOrder) {
+  std::vector<forms::Picture> thumbnails;
+  HeldWorkers held;
+  const int before = forms::testing::ThumbnailReadsBegun();
+  for (int k = 1; k <= 10; ++k) {
+    WriteBmp24(dir.filePath(QString("f%1.bmp").arg(k)), k, 1);
+    thumbnails.push_back(forms::LoadThumbnail(Path(QString("f%1.bmp").arg(k))));
+  }
+  EXPECT_EQ(thumbnails[3].PixelWidth(), 4);
+  EXPECT_EQ(forms::testing::ThumbnailReadsBegun() - before, 4);
+  held.Release();
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(thumbnails[k - 1].PixelWidth(), k);
+  EXPECT_EQ(forms::testing::ThumbnailReadsBegun() - before, 10);
 }
 
 }  // namespace
