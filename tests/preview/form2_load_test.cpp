@@ -2,6 +2,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/testing/thumbnail_testing.h"
 #include "preview/preview_fixture.h"
 
 namespace {
@@ -116,7 +117,11 @@ TEST_F(PreviewTest, TheFirstPageIsFilledUnderTheHourglass) {
     bool eventFilter(QObject* object, QEvent* e) override {
       if (e->type() == QEvent::CursorChange && object == forms::testing::NativeWindow(Form2)) {
         int pictures = 0;
-        for (int i = 0; i <= 9; ++i) pictures += Form2.Image1(i).GetPicture().IsEmpty() ? 0 : 1;
+        // Counted without waiting for them: a slot counts once its pixels are there.
+        for (int i = 0; i <= 9; ++i) {
+          const forms::Picture& picture = Form2.Image1(i).GetPicture();
+          pictures += !forms::testing::PixelsStillComing(picture) && !picture.IsEmpty() ? 1 : 0;
+        }
         seen.push_back({Form2.MousePointer().value(), pictures});
       }
       return false;

@@ -15,6 +15,10 @@ namespace forms {
 
 struct PictureData;   // the decoded pixels; defined inside the layer
 class PendingPixels;  // pixels still on their way; defined inside the layer
+class Picture;
+namespace testing {
+bool PixelsStillComing(const Picture& picture);  // without waiting for them
+}  // namespace testing
 
 class Picture {
  public:
@@ -31,6 +35,7 @@ class Picture {
   }
 
  private:
+  friend bool testing::PixelsStillComing(const Picture& picture);
   void Resolve() const noexcept;
 
   // Until the first look, only `pending_` is set; the look fills `data_`

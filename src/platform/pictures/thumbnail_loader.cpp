@@ -280,5 +280,6 @@ int ThumbnailMaxWidth() { return ForThisScreen().maxWidth; }
 int ThumbnailMaxHeight() { return ForThisScreen().maxHeight; }
 
 int testing::ThumbnailReadsBegun() { return Reads::Shared().Begun(); }
+bool testing::PixelsStillComing(const Picture& picture) { return picture.pending_ != nullptr; }
 
 }  // namespace forms

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/controls/internal/native.h"
+#include "platform/controls/internal/views.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
@@ -318,10 +319,16 @@ Integer Form::MousePointer() const { return mousePointer_; }
 void Form::MousePointer(Integer pointer) {
   mousePointer_ = pointer;
   if (!native_) return;
-  if (pointer.value() == vbHourglass)
+  if (pointer.value() == vbHourglass) {
     native_->window->setCursor(Qt::WaitCursor);
-  else
-    native_->window->unsetCursor();
+    return;
+  }
+  // The busy step is over once the pictures it gave the window's views are
+  // there: thumbnails are read side by side after the handler has handed
+  // them out, and are waited for here, under the hourglass still.
+  for (const QWidget* child : native_->window->findChildren<QWidget*>())
+    if (const auto* view = dynamic_cast<const DropTargetView*>(child)) (void)view->picture.IsEmpty();
+  native_->window->unsetCursor();
 }
 
 }  // namespace forms
