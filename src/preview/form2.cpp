@@ -24,6 +24,9 @@ void Form2Type::Design() {
 
   for (int i = 0; i <= 9; ++i) Image1(i).OnClick([this, i] { Image1_Click(i); });
   for (int i = 0; i <= 1; ++i) Command1(i).OnClick([this, i] { Command1_Click(i); });
+  // Paging by keyboard, as a reader of a long folder expects.
+  Command1(0).PressedBy(vbKeyPageDown);
+  Command1(1).PressedBy(vbKeyPageUp);
 }
 
 // Built from the folder the list shows, which stays the folder of the load

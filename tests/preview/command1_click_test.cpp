@@ -1,6 +1,8 @@
 // Command1_Click: paging through a folder with the next-page and
-// previous-page buttons, pressed with the mouse.
+// previous-page buttons, pressed with the mouse or by Page Down and Page Up.
+#include <QApplication>
 #include <QEvent>
+#include <QTest>
 
 #include "preview/preview_fixture.h"
 
@@ -87,6 +89,29 @@ TEST_F(PreviewTest, APageChangeRunsUnderTheHourglass) {
   EXPECT_EQ(watcher.pointers.size(), 10u) << "five hidden going forward, five shown coming back";
   for (int p : watcher.pointers) EXPECT_EQ(p, forms::vbHourglass);
   EXPECT_EQ(Form2.MousePointer(), 0);
+}
+
+// Page Down and Page Up press 次 and 前 while that button is enabled,
+// wherever the focus is, and do nothing while it is not.
+TEST_F(PreviewTest, PageDownAndPageUpPressTheEnabledButton) {
+  OpenPreview(MakeBitmaps(15));
+  QWidget* window = forms::testing::NativeWindow(Form2);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto press = [&](Qt::Key key, QWidget* focus) {
+    focus->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, key);
+  };
+  press(Qt::Key_PageUp, window);  // 前 is disabled on the first page
+  EXPECT_EQ(PageStart, 0);
+  press(Qt::Key_PageDown, forms::testing::NativeWidget(Form2.Command1(0)));
+  EXPECT_EQ(PageStart, 10);
+  EXPECT_EQ(VisibleSlots().size(), 5u);
+  press(Qt::Key_PageDown, window);  // 次 is disabled on the last page
+  EXPECT_EQ(PageStart, 10);
+  press(Qt::Key_PageUp, forms::testing::NativeWidget(Form2.Command1(1)));
+  EXPECT_EQ(PageStart, 0);
+  EXPECT_EQ(VisibleSlots().size(), 10u);
 }
 
 // A page change reads every file again: a file changed on disk since the

@@ -1,11 +1,15 @@
 #include "platform/controls/command_button.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShortcutEvent>
 
 #include "platform/controls/internal/native.h"
+#include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {
@@ -64,6 +68,19 @@ void CommandButton::Cancel(bool on) {
 
 void CommandButton::SetFocus() {
   if (auto* b = ButtonOf(*this)) b->setFocus(Qt::OtherFocusReason);
+}
+
+void CommandButton::PressedBy(int key) {
+  auto* b = ButtonOf(*this);
+  if (!b) return;
+  // The run time's key codes for these keys are the desktop's virtual keys.
+  const Qt::Key qtKey = key == vbKeyPageDown ? Qt::Key_PageDown : key == vbKeyPageUp ? Qt::Key_PageUp : Qt::Key_unknown;
+  if (qtKey == Qt::Key_unknown) Raise(kErrInvalidCall);
+  auto* shortcut = new QShortcut(QKeySequence(qtKey), b->window());
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, b, [b] {
+    if (b->isEnabled() && b->isVisible()) b->click();
+  });
 }
 
 void CommandButton::OnClick(std::function<void()> handler) {

@@ -19,6 +19,9 @@ class CommandButton : public Control {
   bool Cancel() const;
   void Cancel(bool on);  // Esc presses it
   void SetFocus();
+  // `key` (vbKeyPageDown, ...) anywhere in the window presses the button too,
+  // whichever control has the focus, while the button is enabled.
+  void PressedBy(int key);
   void OnClick(std::function<void()> handler);
 };
 

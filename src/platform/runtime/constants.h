@@ -29,6 +29,10 @@ inline constexpr int vbNo = 7;
 inline constexpr int vbDefault = 0;
 inline constexpr int vbHourglass = 11;
 
+// Key codes.
+inline constexpr int vbKeyPageUp = 33;
+inline constexpr int vbKeyPageDown = 34;
+
 // Drop data format: a list of files.
 inline constexpr int vbCFFiles = 15;
 
