@@ -144,6 +144,18 @@ TEST_F(PreviewTest, TheFirstPageIsFilledUnderTheHourglass) {
   EXPECT_EQ(forms::testing::NativeWindow(Form2)->cursor().shape(), Qt::ArrowCursor);
 }
 
+// Each thumbnail names its file, in a tooltip and for a screen reader, so
+// the slots can be told apart; an empty slot names nothing.
+TEST_F(PreviewTest, EachThumbnailNamesItsFile) {
+  OpenPreview(MakeBitmaps(3));
+  for (int i = 0; i <= 9; ++i) {
+    QWidget* slot = forms::testing::NativeWidget(Form2.Image1(i));
+    const QString name = i < 3 ? QString("img%1.bmp").arg(i + 1) : QString();
+    EXPECT_EQ(slot->toolTip(), name) << i;
+    EXPECT_EQ(slot->accessibleName(), name) << i;
+  }
+}
+
 TEST_F(PreviewTest, ReopeningAfterPagingStartsOnTheFirstPage) {
   const std::string folder = MakeBitmaps(25);
   OpenPreview(folder);

@@ -23,7 +23,7 @@ const Picture& Image::GetPicture() const {
 void Image::SetPicture(Picture picture) {
   auto* v = ViewOf(*this);
   if (!v) return;
-  v->picture = std::move(picture);
+  v->showPicture(std::move(picture));
   v->fitToPicture();
   v->update();
 }

@@ -24,7 +24,7 @@ const Picture& PictureBox::GetPicture() const {
 void PictureBox::SetPicture(Picture picture) {
   auto* v = ViewOf(*this);
   if (!v) return;
-  v->picture = std::move(picture);  // the old picture goes with its last holder
+  v->showPicture(std::move(picture));
   v->fitToPicture();
   v->update();
 }

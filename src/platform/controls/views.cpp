@@ -2,8 +2,10 @@
 
 #include <qdrawutil.h>
 
+#include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -74,6 +76,18 @@ void DropTargetView::dropEvent(QDropEvent* event) {
   const auto y = static_cast<Single>(at.y() * TwipsPerPixelY());
   auto handler = onDrop;  // the handler may replace the view's picture, or more
   Dispatch([&] { handler(dropped, effect, button, shift, x, y); });
+}
+
+void DropTargetView::showPicture(Picture shown) {
+  picture = std::move(shown);  // the old picture goes with its last holder
+  const std::string& path = picture.SourcePath();
+  const QString name =
+      path.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1)));
+  // A thumbnail is told apart from its neighbours by its file's name; the
+  // main window's views say which file they show.
+  setToolTip(picture.IsThumbnail() ? name : QString());
+  setAccessibleName(picture.IsThumbnail() ? name : QString());
+  setAccessibleDescription(picture.IsThumbnail() ? QString() : name);
 }
 
 PictureBoxView::PictureBoxView(QWidget* parent) : DropTargetView(parent) {}

@@ -27,6 +27,15 @@ class Picture {
   explicit Picture(std::shared_ptr<PendingPixels> pending) : pending_(std::move(pending)) {}
 
   bool IsEmpty() const noexcept;
+  // The file it was read from, as its path was given ("" for none), and
+  // whether it is a thumbnail's reduced copy: views name what they show.
+  const std::string& SourcePath() const noexcept { return source_; }
+  bool IsThumbnail() const noexcept { return thumbnail_; }
+  Picture& ReadFrom(std::string path, bool thumbnail) {
+    source_ = std::move(path);
+    thumbnail_ = thumbnail;
+    return *this;
+  }
   int PixelWidth() const noexcept;   // 0 when empty
   int PixelHeight() const noexcept;  // 0 when empty
   const std::shared_ptr<const PictureData>& data() const noexcept {
@@ -42,6 +51,8 @@ class Picture {
   // from it and lets it go, which is why both change in const calls.
   mutable std::shared_ptr<const PictureData> data_;
   mutable std::shared_ptr<PendingPixels> pending_;
+  std::string source_;
+  bool thumbnail_ = false;
 };
 
 // Reads a picture file. An empty path gives an empty picture; a missing file

@@ -268,6 +268,7 @@ Picture LoadThumbnail(const std::string& path) {
   read->path = path;
   read->to = ForThisScreen();  // screens are the user-interface thread's to ask
   Picture picture(std::make_shared<PendingThumbnail>(read));
+  picture.ReadFrom(path, true);
   Reads::Shared().Queue(std::move(read));
   // A worker's turn for every thumbnail asked: each reads the earliest one
   // still queued, so a page is read in the order its slots were filled, and

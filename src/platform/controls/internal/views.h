@@ -16,6 +16,9 @@ class DropTargetView : public QWidget {
  public:
   explicit DropTargetView(QWidget* parent);
   Picture picture;
+  // Takes `shown`, and names its file for a screen reader (and, for a
+  // thumbnail, in a tooltip).
+  void showPicture(Picture shown);
   int dropMode = 0;
   OLEDragDropHandler onDrop;
 
