@@ -3,9 +3,9 @@
 # System Info button looks first; without one nothing is installed, and the
 # button says that system information is not available.
 #
-# Only the installing user's PATH is searched, in this order of preference.
-find_program(PIXMORA_SYSINFO_PROGRAM
-  NAMES hardinfo2 hardinfo kinfocenter gnome-system-monitor mate-system-monitor)
+# Only the installing user's PATH is searched, in the order of preference
+# that sysinfo_programs.cmake gives.
+find_program(PIXMORA_SYSINFO_PROGRAM NAMES ${PIXMORA_SYSINFO_PROGRAMS})
 if(NOT PIXMORA_SYSINFO_PROGRAM)
   message(STATUS "No system-information program found: no registry hive installed")
   return()
