@@ -230,10 +230,12 @@ def send_close_request(display_name, window):
 
 
 class Program:
-    """One run of the viewer on a display, with a private home and config."""
+    """One run of the viewer on a display, with a private home and config.
+    An `extra_env` value of None removes that variable."""
 
-    def __init__(self, display, args=(), home=None, extra_env=None):
+    def __init__(self, display, args=(), home=None, extra_env=None, binary=None):
         self.display = display
+        self.binary = binary or PIXMORA
         self.args = list(args)
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="pixmora-e2e-")
@@ -250,13 +252,17 @@ class Program:
             "LANG": env.get("LANG", "C.UTF-8"),
         })
         env.pop("QT_QPA_PLATFORMTHEME", None)
-        env.update(self.extra_env)
+        for name, value in self.extra_env.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return env
 
     def start(self):
         os.makedirs(os.path.join(self.home, "config"), exist_ok=True)
         os.makedirs(os.path.join(self.home, "runtime"), mode=0o700, exist_ok=True)
-        self.proc = subprocess.Popen([PIXMORA, *self.args], env=self.env(), stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([self.binary, *self.args], env=self.env(), stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         return self
 

@@ -1,0 +1,286 @@
+"""The Debian package that CPack builds: what it holds and says about itself,
+and, as root, what installing it into this machine with apt gives, using it
+there, and what removing it leaves.
+
+The install test changes the machine: it installs the package (and, for the
+System Info button, a stand-in system-information package of its own) and
+removes both again at its end, whether its checks passed or not.
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.environ.get("PIXMORA_E2E_DIR", os.path.join(os.path.dirname(__file__), "..", "e2e")))
+from harness import Display, Program, close_to, wait_for, write_bmp24  # noqa: E402
+
+PACKAGE_DIR = os.environ.get("PIXMORA_PACKAGE_DIR", "")
+VERSION = os.environ.get("PIXMORA_PACKAGE_VERSION", "1.0.0")
+HIVE = "/etc/xdg/Pixmora/HKEY_LOCAL_MACHINE.reg"
+HIVE_SUM = "/var/lib/pixmora/HKEY_LOCAL_MACHINE.reg.md5sum"
+# What the package's postinst searches, in its order of preference.
+SYSINFO_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+SYSINFO_PROGRAMS = ["hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor", "mate-system-monitor"]
+STAND_IN = "pixmora-test-sysinfo"
+RED = (220, 30, 30)
+ABOUT = "^Pixmoraのﾊﾞｰｼﾞｮﾝ情報$"
+
+
+def architecture():
+    return subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def package_file():
+    return os.path.join(PACKAGE_DIR, "pixmora_%s_%s.deb" % (VERSION, architecture()))
+
+
+def run(*args, check=True, **kwargs):
+    done = subprocess.run(list(args), capture_output=True, text=True, timeout=240, **kwargs)
+    if check and done.returncode != 0:
+        raise AssertionError("%s failed (%d):\n%s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
+    return done
+
+
+def field(name):
+    return run("dpkg-deb", "--field", package_file(), name).stdout.strip()
+
+
+def contents():
+    """The package's paths, as installed (/usr/bin/pixmora), files and folders apart."""
+    files, folders = [], []
+    for line in run("dpkg-deb", "--contents", package_file()).stdout.splitlines():
+        mode, path = line.split()[0], line.split()[-1]
+        path = "/" + path.lstrip("./").rstrip("/")
+        if path != "/":
+            (folders if mode.startswith("d") else files).append(path)
+    return files, folders
+
+
+class Contents(unittest.TestCase):
+    def test_control_fields(self):
+        self.assertTrue(os.path.isfile(package_file()), package_file())
+        self.assertEqual(field("Package"), "pixmora")
+        self.assertEqual(field("Version"), VERSION)
+        self.assertEqual(field("Architecture"), architecture())
+        self.assertEqual(field("Section"), "graphics")
+        self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>@]+>$")
+        summary, _, long = field("Description").partition("\n")
+        self.assertEqual(summary, "viewer for Windows bitmap files")
+        self.assertIn("Wayland", long)
+        depends = [d.strip() for d in field("Depends").split(",")]
+        # From dpkg-shlibdeps: the Qt libraries the programs link, with versions.
+        for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libqt6printsupport6", "libc6"):
+            self.assertTrue(any(d.startswith(library + " (>= ") for d in depends), (library, depends))
+        # Loaded, not linked: the menus' Japanese glyphs.
+        self.assertIn("fonts-ipafont-gothic | fonts-japanese-gothic", depends)
+        self.assertEqual(field("Recommends"), "qt6-wayland, qt6-translations-l10n")
+
+    def test_files_under_usr_and_nothing_of_the_machine(self):
+        files, _ = contents()
+        for path in ("/usr/bin/pixmora", "/usr/bin/pixmora-decode", "/usr/share/applications/pixmora.desktop",
+                     "/usr/share/metainfo/org.pixmora.pixmora.metainfo.xml",
+                     "/usr/share/icons/hicolor/scalable/apps/pixmora.svg",
+                     "/usr/share/man/man1/pixmora.1.gz", "/usr/share/man/man1/pixmora-decode.1.gz",
+                     "/usr/share/doc/pixmora/README.md", "/usr/share/doc/pixmora/copyright",
+                     "/usr/share/doc/pixmora/changelog.gz"):
+            self.assertIn(path, files)
+        for size in (16, 32, 48, 64, 128, 256):
+            self.assertIn("/usr/share/icons/hicolor/%dx%d/apps/pixmora.png" % (size, size), files)
+        # The hive is the machine's: written by the maintainer scripts, never shipped.
+        self.assertEqual([f for f in files if not f.startswith("/usr/")], [])
+        control = run("dpkg-deb", "--info", package_file()).stdout
+        for script in ("postinst", "postrm", "triggers"):
+            self.assertIn(" " + script, control)
+
+    def test_lintian_finds_no_error_or_warning(self):
+        done = run("lintian", "--fail-on", "error,warning", "--display-info", package_file(), check=False)
+        print(done.stdout, end="")
+        tags = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(tags, [])
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_metainfo_and_desktop_entry_validate(self):
+        root = tempfile.mkdtemp(prefix="pixmora-package-")
+        self.addCleanup(shutil.rmtree, root, True)
+        run("dpkg-deb", "--extract", package_file(), root)
+        metainfo = os.path.join(root, "usr/share/metainfo/org.pixmora.pixmora.metainfo.xml")
+        done = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo, check=False)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertNotRegex(done.stdout, r"(?m)^[EWI]:", done.stdout)
+        done = run("desktop-file-validate", os.path.join(root, "usr/share/applications/pixmora.desktop"), check=False)
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+        # The manual pages format without complaint.
+        for page in glob.glob(os.path.join(root, "usr/share/man/man1/*.1.gz")):
+            done = run("man", "--warnings", "-E", "UTF-8", "-l", page, check=False,
+                       env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+            self.assertEqual((done.returncode, done.stderr), (0, ""), page)
+            self.assertIn("NAME", done.stdout)
+
+
+def installed(package):
+    done = run("dpkg-query", "-W", "-f=${Status}", package, check=False)
+    return done.returncode == 0 and "installed" in done.stdout.split()[-1:]
+
+
+def known(package):
+    """Installed, or removed with its configuration left."""
+    done = run("dpkg-query", "-W", "-f=${Status}", package, check=False)
+    return done.returncode == 0 and not done.stdout.endswith("not-installed")
+
+
+def apt_get(*args):
+    # apt waits for a lock that another install on this machine holds.
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    return run("apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120", *args, env=env)
+
+
+def first_sysinfo_program():
+    for name in SYSINFO_PROGRAMS:
+        found = shutil.which(name, path=SYSINFO_PATH)
+        if found:
+            return found
+    return None
+
+
+@unittest.skipUnless(os.geteuid() == 0, "not root: installing into the system needs root")
+class Install(unittest.TestCase):
+    def setUp(self):
+        if known("pixmora"):
+            self.skipTest("pixmora is already on this machine; this test installs and removes it itself")
+        if os.path.exists(HIVE):
+            self.skipTest(HIVE + " is already there; the package would keep it")
+        self.tmp = tempfile.mkdtemp(prefix="pixmora-package-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        # Whatever happens below, the machine is left without either package.
+        self.addCleanup(self.purge, "pixmora")
+        self.addCleanup(self.purge, STAND_IN)
+
+    def purge(self, package):
+        if known(package):
+            apt_get("purge", package)
+
+    def stand_in_package(self):
+        """A package that brings a system-information program, as hardinfo2
+        would: a script that leaves a mark where PIXMORA_TEST_MARK says."""
+        root = os.path.join(self.tmp, "stand-in")
+        os.makedirs(os.path.join(root, "DEBIAN"))
+        os.makedirs(os.path.join(root, "usr", "bin"))
+        with open(os.path.join(root, "DEBIAN", "control"), "w") as f:
+            f.write("Package: %s\nVersion: 1\nArchitecture: all\nMaintainer: Pixmora tests <tests@localhost>\n"
+                    "Description: stand-in system-information program\n" % STAND_IN)
+        program = os.path.join(root, "usr", "bin", SYSINFO_PROGRAMS[0])
+        with open(program, "w") as f:
+            f.write('#!/bin/sh\necho started > "$PIXMORA_TEST_MARK"\n')
+        os.chmod(program, 0o755)
+        deb = os.path.join(self.tmp, STAND_IN + ".deb")
+        run("dpkg-deb", "--build", "--root-owner-group", root, deb)
+        return deb
+
+    def hive_text(self):
+        with open(HIVE, encoding="utf-8") as f:
+            return f.read()
+
+    def assert_hive_names(self, program):
+        self.assertEqual(self.hive_text(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
+                                           "\"PATH\"=\"%s\"\n" % program)
+        self.assertEqual(oct(os.stat(HIVE).st_mode & 0o777), "0o644")
+
+    def assert_nothing_left(self):
+        files, folders = contents()
+        self.assertEqual([f for f in files if os.path.lexists(f)], [], "files left behind")
+        # A folder may stay only as another package's.
+        left = [d for d in folders if os.path.isdir(d)]
+        owned = run("dpkg-query", "-S", *left, check=False).stdout if left else ""
+        owned = {line.split(": ", 1)[1] for line in owned.splitlines() if ": " in line}
+        self.assertEqual([d for d in left if d not in owned], [], "folders left behind")
+
+    def use_the_installed_viewer(self, sysinfo):
+        """/usr/bin/pixmora FILE shows the picture; the About box's button
+        starts the program the hive names; a View menu choice is stored."""
+        picture = os.path.join(self.tmp, "red.bmp")
+        write_bmp24(picture, 40, 30, lambda x, y: RED)
+        mark = os.path.join(self.tmp, "started")
+        home = os.path.join(self.tmp, "home")
+        env = {"XDG_CONFIG_DIRS": None, "PIXMORA_HKLM": None, "PIXMORA_TEST_MARK": mark}
+        with Display(1000, 700) as display, \
+                Program(display, [picture], home=home, extra_env=env, binary="/usr/bin/pixmora") as program:
+            window = program.main_window()
+            x, y, w, h = display.geometry(window)
+            wait_for(lambda: close_to(display.screenshot().pixel(x + w - 10, y + h - 10), RED, 24),
+                     what="the picture, stretched over the window")
+            if sysinfo:
+                display.key(window, "alt+h", "v")  # ヘルプ, バージョン(V)
+                about = display.wait_window(ABOUT)
+                display.key(about, "alt+s")  # ｼｽﾃﾑ情報(S)...
+                wait_for(lambda: os.path.exists(mark), what="the system-information program")
+                display.key(about, "Escape")
+                wait_for(lambda: not display.find_windows(ABOUT), what="the About box to close")
+            display.key(window, "alt+v", "Down", "Return")  # 画像サイズに合わせる
+            wait_for(lambda: "Target=Picture" in program.settings_text(), what="the stored display mode")
+            display.key(window, "alt+f", "x")  # 終了(X)
+            self.assertEqual(program.wait_exit(10), 0)
+            return program.settings_file()
+
+    def decode_with_the_installed_tool(self):
+        picture = os.path.join(self.tmp, "two.bmp")
+        write_bmp24(picture, 2, 1, lambda x, y: ((255, 0, 0), (0, 0, 255))[x])
+        done = subprocess.run(["/usr/bin/pixmora-decode", picture], capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        header = b"P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+        self.assertEqual(done.stdout, header + bytes((255, 0, 0, 255, 0, 0, 255, 255)))
+
+    def test_install_use_upgrade_and_remove(self):
+        deb = package_file()
+        files, _ = contents()
+        already = first_sysinfo_program()
+
+        # Installed with apt, which takes what it needs from Debian.
+        apt_get("install", deb)
+        self.assertTrue(installed("pixmora"))
+        self.assertEqual([f for f in files if not os.path.lexists(f)], [], "files not installed")
+        if already:
+            self.assert_hive_names(already)
+        else:
+            self.assertFalse(os.path.exists(HIVE), "a hive with no system-information program")
+            # One arriving later is found all the same.
+            apt_get("install", self.stand_in_package())
+            self.assert_hive_names("/usr/bin/" + SYSINFO_PROGRAMS[0])
+
+        # A stand-in is safe to start; a real program would open its window.
+        settings = self.use_the_installed_viewer(sysinfo=not already)
+        self.decode_with_the_installed_tool()
+
+        # An upgrade keeps the hive the administrator edited.
+        with open(HIVE, "a", encoding="utf-8") as f:
+            f.write("; edited by the administrator\n")
+        edited = self.hive_text()
+        apt_get("install", "--reinstall", deb)
+        self.assertEqual(self.hive_text(), edited)
+
+        # Removal takes what the package installed and leaves the edited hive
+        # and the user's settings; purging takes the hive too.
+        apt_get("remove", "pixmora")
+        self.assertFalse(installed("pixmora"))
+        self.assert_nothing_left()
+        self.assertEqual(self.hive_text(), edited)
+        self.assertTrue(os.path.isfile(settings), "the user's settings file")
+        apt_get("purge", "pixmora")
+        for path in (HIVE, os.path.dirname(HIVE), HIVE_SUM, os.path.dirname(HIVE_SUM)):
+            self.assertFalse(os.path.exists(path), path)
+
+        # Installed where a program is there already, the hive is written at
+        # once; untouched, it goes with the package.
+        apt_get("install", deb)
+        self.assertTrue(os.path.exists(HIVE))
+        apt_get("remove", "pixmora")
+        self.assert_nothing_left()
+        for path in (HIVE, os.path.dirname(HIVE), HIVE_SUM, os.path.dirname(HIVE_SUM)):
+            self.assertFalse(os.path.exists(path), path)
+
+
+if __name__ == "__main__":
+    unittest.main()
