@@ -7,7 +7,7 @@ build_pkgs=(cmake ninja-build g++ qt6-base-dev libxcb1-dev libfontconfig-dev qt6
 test_pkgs=(googletest libgtest-dev libbenchmark-dev libstb-dev clang libclang-rt-14-dev clang-format clang-tidy git
            xvfb xdotool x11-utils x11-apps imagemagick cups printer-driver-cups-pdf
            poppler-utils desktop-file-utils util-linux valgrind python3
-           dpkg-dev file lintian appstream man-db)
+           weston qt6-wayland dpkg-dev file lintian appstream man-db)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--test" ]]; then want+=("${test_pkgs[@]}"); fi

@@ -72,6 +72,8 @@ def lock_owner(display_number):
 class Display:
     """An Xvfb server on a free display number."""
 
+    platform = "xcb"  # Qt's platform for the programs shown on it
+
     def __init__(self, width=1366, height=768):
         self.width, self.height = width, height
         self.number = None
@@ -248,7 +250,7 @@ class Program:
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
-            "QT_QPA_PLATFORM": "xcb",
+            "QT_QPA_PLATFORM": self.display.platform,
             "LANG": env.get("LANG", "C.UTF-8"),
         })
         env.pop("QT_QPA_PLATFORMTHEME", None)
