@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests offscreen,
-# the real-window tests under Xvfb, printing through a private CUPS server,
-# the decoder under sanitizers, a short fuzzing run, and the style checks
-# (format, clang-tidy, the layer's boundary), all through ctest. Warnings
-# are errors here.
+# the real-window tests under Xvfb and under a weston compositor, printing
+# through a private CUPS server, the decoder under sanitizers, a short fuzzing
+# run, the style checks (format, clang-tidy, the layer's boundary), and the
+# Debian package (built and checked; as root also installed into this
+# machine, used and removed), all through ctest. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --test
