@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/system/internal/cpu_budget.h"
+
 namespace forms {
 namespace {
 
@@ -16,7 +18,9 @@ constexpr unsigned kMaxWorkers = 10;
 class Pool {
  public:
   Pool() {
-    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    // One for each CPU the process may use: more only wait for a CPU, and
+    // add their memory to the page's.
+    const unsigned wanted = std::clamp(UsableCpus(), 1u, kMaxWorkers);
     for (unsigned i = 0; i < wanted; ++i) {
       try {
         std::thread([this] { Serve(); }).detach();
