@@ -128,9 +128,8 @@ void GatherRow(const std::uint32_t* pixels, const std::vector<Span>& across, std
 std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
   *fullBytes = std::nullopt;
-  const std::span<const std::uint8_t> bytes = file.bytes();
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
-  const bmp::Inspection inspection = bmp::Inspect(bytes, PictureMemoryLimit());
+  const bmp::Inspection inspection = bmp::Inspect(file, PictureMemoryLimit());
+  if (inspection.error == bmp::Error::kNotBitmap) return std::nullopt;
   const bmp::Layout& layout = inspection.layout;
   *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
   if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0 ||
@@ -188,9 +187,8 @@ std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWi
     ++currentRow;
   };
 
-  // Stored rows are independent: decode a band of them at a time through a
-  // layout that describes just that band, stored top to bottom, and take
-  // the band's rows in picture order.
+  // Stored rows are independent, so a band of them is read on its own
+  // wherever it lies in the file.
   const std::size_t decodedRow = std::size_t{4} * width;
   const std::size_t rowsPerBand = std::max(kBandBytes / decodedRow, std::min(kBandRows, kMaxBandBytes / decodedRow));
   const int bandRows = static_cast<int>(std::clamp<std::size_t>(rowsPerBand, 1, height));
@@ -198,20 +196,14 @@ std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWi
   bool opaque = true;
   for (int top = 0; top < height; top += bandRows) {
     const int rows = std::min(bandRows, height - top);
-    const int firstStored = layout.top_down ? top : height - top - rows;
-    bmp::Layout part = layout;
-    part.height = rows;
-    part.top_down = true;
-    part.pixel_offset = layout.pixel_offset + static_cast<std::size_t>(firstStored) * layout.row_bytes;
-    part.output_bytes = static_cast<std::size_t>(rows) * width * 4;
-    const bmp::Outcome outcome = bmp::Decode(bytes, part, {band.data(), static_cast<std::size_t>(width)});
+    const bmp::Outcome outcome =
+        bmp::DecodeRows(file, layout, top, rows, {band.data(), static_cast<std::size_t>(width)});
     if (outcome.error != bmp::Error::kNone) return std::nullopt;
     opaque &= outcome.opaque;
 
     for (int i = 0; i < rows; ++i) {
       const int y = top + i;
-      const int stored = layout.top_down ? i : rows - 1 - i;
-      GatherRow(band.data() + static_cast<std::size_t>(stored) * width, across, gathered.data());
+      GatherRow(band.data() + static_cast<std::size_t>(i) * width, across, gathered.data());
       for (const RowShare& share : rowSharesOf(y)) {
         if (share.row < 0) continue;
         while (share.row > currentRow + 1) finishRow();
@@ -219,8 +211,6 @@ std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWi
         for (std::size_t k = 0; k < rowLength; ++k) target[k] += share.share * gathered[k];
       }
     }
-    // These rows will not be read again; the file need not stay in memory.
-    file.Release(part.pixel_offset, static_cast<std::size_t>(rows) * layout.row_bytes);
   }
   while (currentRow < outHeight) finishRow();
   if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
