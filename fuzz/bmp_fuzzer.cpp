@@ -1,7 +1,9 @@
-// Feeds arbitrary bytes through Inspect and Decode, and reads every output
-// pixel so that memory the decoder left unwritten would show up under the
-// sanitizers; decoded in bands on several threads, the picture must come
-// out the same.
+// Feeds arbitrary bytes through Inspect and DecodeRows, and reads every
+// output pixel so that memory the decoder left unwritten would show up under
+// the sanitizers. The same picture must come out decoded in bands on
+// several threads, copied out of the file in the smallest reads, a range
+// of rows at a time, and from a file that turns out shorter than it said,
+// as the file cut there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +12,57 @@
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
 
+namespace {
+
+// Copies each read out, as from a large file, up to `end`: where a file
+// that shrank after it was measured now ends.
+class CopyingSource final : public bmp::ByteSource {
+ public:
+  CopyingSource(std::span<const std::uint8_t> file, std::size_t end) : file_(file), end_(end) {}
+  std::size_t size() const noexcept override { return file_.size(); }
+  std::span<const std::uint8_t> Read(std::size_t offset, std::span<std::uint8_t> scratch) const override {
+    if (scratch.empty()) std::abort();
+    if (offset >= end_) return {};
+    const std::size_t n = std::min(scratch.size(), end_ - offset);
+    std::memcpy(scratch.data(), file_.data() + offset, n);
+    return scratch.first(n);
+  }
+  void Release(std::size_t offset, std::size_t length) const noexcept override {
+    if (offset > end_ || length > end_ - offset) std::abort();
+  }
+
+ private:
+  std::span<const std::uint8_t> file_;
+  std::size_t end_;
+};
+
+constexpr std::uint32_t kMarker = 0xDEADBEEF;
+
+struct Rows {
+  std::vector<std::uint32_t> pixels;
+  bool opaque = false;
+};
+
+// Rows [first, first + count) into a target of `count` rows, marked where
+// nothing is to be written.
+Rows Decode(const bmp::ByteSource& source, const bmp::Layout& L, int first, int count, bmp::DecodeOptions options) {
+  Rows rows;
+  rows.pixels.assign(static_cast<std::size_t>(L.width) * count, options.target_is_zeroed ? 0 : kMarker);
+  const bmp::Outcome out =
+      bmp::DecodeRows(source, L, first, count, {rows.pixels.data(), static_cast<std::size_t>(L.width)}, options);
+  if (out.error != bmp::Error::kNone) std::abort();
+  rows.opaque = out.opaque;
+  return rows;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Small enough to keep each run fast, large enough for every code path.
   constexpr std::size_t kLimit = 2u << 20;
   const std::span<const std::uint8_t> file(data, size);
-  const bmp::Inspection in = bmp::Inspect(file, kLimit);
+  const bmp::MemorySource in_place(file);
+  const bmp::Inspection in = bmp::Inspect(in_place, kLimit);
   if (in.error != bmp::Error::kNone) return 0;
   const bmp::Layout& L = in.layout;
   if (L.encoding == bmp::Encoding::kEmbeddedJpeg || L.encoding == bmp::Encoding::kEmbeddedPng) {
@@ -23,49 +71,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (L.icc_size > 0 && L.icc_offset + L.icc_size > size) std::abort();
 
-  constexpr std::uint32_t kMarker = 0xDEADBEEF;
-  auto decode = [&](unsigned threads, bool zeroed, std::vector<std::uint32_t>* pixels) {
-    pixels->assign(L.output_bytes / 4, zeroed ? 0 : kMarker);
-    bmp::DecodeOptions options;
-    if (zeroed) {
-      // Rows copied out a piece at a time, as from a large file.
-      options.read_source = [file](std::size_t offset, std::span<std::uint8_t> into) -> std::size_t {
-        if (offset > file.size()) std::abort();
-        const std::size_t n = std::min(into.size(), file.size() - offset);
-        std::memcpy(into.data(), file.data() + offset, n);
-        return n;
-      };
-    }
-    options.threads = threads;
-    options.bytes_per_band = 1;  // as many bands as threads, however small the picture
-    options.target_is_zeroed = zeroed;
-    options.release_source = [size](std::size_t offset, std::size_t n) {
-      if (offset + n > size) std::abort();
-    };
-    const bmp::Outcome out = bmp::Decode(file, L, {pixels->data(), static_cast<std::size_t>(L.width)}, options);
-    if (out.error != bmp::Error::kNone) std::abort();
-    return out.opaque;
-  };
-
-  std::vector<std::uint32_t> pixels;
-  const bool reported_opaque = decode(1, false, &pixels);
+  const Rows whole = Decode(in_place, L, 0, L.height, {});
   bool opaque = true;
-  for (std::uint32_t p : pixels) {
+  for (std::uint32_t p : whole.pixels) {
     // Premultiplied: no colour channel may exceed alpha.
     const std::uint32_t a = p >> 24;
     if (((p >> 16) & 255) > a || ((p >> 8) & 255) > a || (p & 255) > a) std::abort();
     opaque &= a == 255;
   }
-  if (reported_opaque && !opaque) std::abort();
+  if (whole.opaque && !opaque) std::abort();
 
   // Bands side by side, on a marked target reading the file in place and on
-  // a zeroed one copying it out, paint exactly what one thread paints.
+  // a zeroed one copying it out in the smallest reads, paint exactly what
+  // one thread paints.
+  const CopyingSource copied(file, size);
+  bmp::DecodeOptions banded;
+  banded.threads = 3;
+  banded.bytes_per_band = 1;  // as many bands as threads, however small the picture
   if (size % 2 == 1) {
-    std::vector<std::uint32_t> banded;
     for (bool zeroed : {false, true}) {
-      const bool banded_opaque = decode(3, zeroed, &banded);
-      if (banded != pixels || banded_opaque != reported_opaque) std::abort();
+      banded.target_is_zeroed = zeroed;
+      banded.bytes_per_read = zeroed ? 1 : banded.bytes_per_read;
+      const Rows again =
+          Decode(zeroed ? static_cast<const bmp::ByteSource&>(copied) : in_place, L, 0, L.height, banded);
+      if (again.pixels != whole.pixels || again.opaque != whole.opaque) std::abort();
     }
+  }
+
+  // A range of rows picked from the input, partly outside the picture at
+  // times: the rows inside are the whole picture's, those outside untouched.
+  const int first = static_cast<int>(size % (static_cast<std::size_t>(L.height) + 2)) - 1;
+  const int count = static_cast<int>((size / 3) % (static_cast<std::size_t>(L.height) + 2));
+  banded.target_is_zeroed = false;
+  banded.bytes_per_read = 1;
+  const Rows range = Decode(size % 4 < 2 ? in_place : static_cast<const bmp::ByteSource&>(copied), L, first, count,
+                            size % 3 == 0 ? banded : bmp::DecodeOptions{});
+  for (int i = 0; i < count; ++i) {
+    const int y = first + i;
+    const auto row = range.pixels.begin() + static_cast<std::ptrdiff_t>(i) * L.width;
+    if (y < 0 || y >= L.height) {
+      if (std::any_of(row, row + L.width, [](std::uint32_t p) { return p != kMarker; })) std::abort();
+    } else if (!std::equal(row, row + L.width, whole.pixels.begin() + static_cast<std::ptrdiff_t>(y) * L.width)) {
+      std::abort();
+    }
+  }
+
+  // A read that comes back short is the end of the file: inspected and
+  // decoded through it, a file that shrank reads as the file cut there.
+  if (size % 5 == 0 && size > L.pixel_offset + 1) {
+    const std::size_t end = L.pixel_offset + 1 + (size / 5) % (size - L.pixel_offset - 1);
+    const bmp::MemorySource cut(file.first(end));
+    const CopyingSource shrunk(file, end);
+    const bmp::Inspection cut_in = bmp::Inspect(cut, kLimit), shrunk_in = bmp::Inspect(shrunk, kLimit);
+    if ((cut_in.error == bmp::Error::kNone) != (shrunk_in.error == bmp::Error::kNone)) std::abort();
+    if (cut_in.error != bmp::Error::kNone) return 0;
+    const Rows expected = Decode(cut, cut_in.layout, 0, L.height, {});
+    const Rows got = Decode(shrunk, shrunk_in.layout, 0, L.height, banded);
+    if (got.pixels != expected.pixels || got.opaque != expected.opaque) std::abort();
   }
   return 0;
 }

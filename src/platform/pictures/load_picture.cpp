@@ -27,10 +27,10 @@ constexpr unsigned kMaxDecodeThreads = 8;
 }
 
 QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
-  const std::span<const std::uint8_t> bytes = file.bytes();
-  const bmp::Inspection inspection = bmp::Inspect(bytes, limit);
+  const bmp::Inspection inspection = bmp::Inspect(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
+  const std::span<const std::uint8_t> bytes = file.bytes();
 
   if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
     return ReadWithQt(bytes.subspan(layout.embedded_offset, layout.embedded_size),
@@ -40,11 +40,8 @@ QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
   bmp::DecodeOptions options;
   options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
   options.target_is_zeroed = buffer.zeroed();
-  options.release_source = [&file](std::size_t offset, std::size_t size) { file.Release(offset, size); };
-  if (file.reads_in_pieces())
-    options.read_source = [&file](std::size_t offset, std::span<std::uint8_t> into) { return file.Read(offset, into); };
-  const bmp::Outcome outcome =
-      bmp::Decode(bytes, layout, {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
+  const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
+                                               {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
   if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
 
   // Opaque pixels are 0xFFRRGGBB, which is exactly Format_RGB32.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -122,22 +123,29 @@ MappedPictureFile::~MappedPictureFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t MappedPictureFile::Read(std::size_t offset, std::span<std::uint8_t> into) const noexcept {
+std::span<const std::uint8_t> MappedPictureFile::Read(std::size_t offset, std::span<std::uint8_t> scratch) const {
+  if (fd_ < 0) return offset < size_ ? bytes().subspan(offset) : std::span<const std::uint8_t>{};
+  // Pages of the scratch the process has not touched yet would each be
+  // faulted in from inside pread's copy, which costs far more than touching
+  // them here first: a third more time for a large 8-bit picture.
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t at = 0; at < scratch.size(); at += page) scratch[at] = 0;
   std::size_t have = 0;
-  while (fd_ >= 0 && have < into.size()) {
-    const ssize_t n = ::pread(fd_, into.data() + have, into.size() - have, static_cast<off_t>(offset + have));
+  while (have < scratch.size()) {
+    const ssize_t n = ::pread(fd_, scratch.data() + have, scratch.size() - have, static_cast<off_t>(offset + have));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end of the file, or it cannot be read: what we have is the file
     have += static_cast<std::size_t>(n);
   }
-  return have;
+  return scratch.first(have);
 }
 
-void MappedPictureFile::Release(std::size_t offset, std::size_t size) const noexcept {
-  if (!data_ || IsCopy() || offset >= size_) return;
+void MappedPictureFile::Release(std::size_t offset, std::size_t length) const noexcept {
+  // Pieces read with pread never fault the mapping in: nothing to drop.
+  if (!data_ || IsCopy() || fd_ >= 0 || offset >= size_) return;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t first = (offset + page - 1) / page * page;
-  const std::size_t last = std::min(offset + size, size_) / page * page;
+  const std::size_t last = std::min(offset + length, size_) / page * page;
   if (last > first) ::madvise(const_cast<std::uint8_t*>(data_) + first, last - first, MADV_DONTNEED);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
+#include "platform/pictures/internal/area_reduction.h"
 #include "platform/pictures/internal/picture_limit.h"
 
 namespace forms {
@@ -39,98 +39,13 @@ bool IsUncompressed(bmp::Encoding e) {
   }
 }
 
-// Shares are in 1/256 of a source pixel.
-constexpr std::uint32_t kWhole = 256;
-
-// How a side of `from` pixels maps onto a side of `to` pixels (to <= from):
-// output pixel j gathers the source pixels [fullFrom, fullTo) whole, and
-// the pixels on either side of them by the share of each that lies in its
-// span. A source pixel is never wider than an output pixel, so it is split
-// between at most two neighbours, and its two shares add up to a whole.
-struct Span {
-  int fullFrom = 0, fullTo = 0;
-  int before = -1;  // the source pixel split with the previous output pixel, or -1
-  std::uint32_t beforeShare = 0;
-  int after = -1;  // the source pixel split with the next output pixel, or -1
-  std::uint32_t afterShare = 0;
-  std::uint64_t total = 0;  // the sum of all shares gathered
-};
-
-std::vector<Span> Spans(int from, int to) {
-  std::vector<Span> spans(to);
-  for (int j = 0; j < to; ++j) {
-    // Output pixel j covers source positions [j * from / to, (j + 1) * from / to).
-    const std::uint64_t start = std::uint64_t{static_cast<std::uint32_t>(j)} * from;
-    const std::uint64_t end = start + from;  // both in units of 1/to source pixel
-    Span& s = spans[j];
-    s.fullFrom = static_cast<int>((start + to - 1) / to);
-    s.fullTo = static_cast<int>(end / to);
-    if (start % to != 0) {
-      s.before = static_cast<int>(start / to);
-      s.beforeShare = static_cast<std::uint32_t>((to - start % to) * kWhole / to);
-    }
-    if (end % to != 0) {
-      s.after = s.fullTo;
-      s.afterShare = kWhole - static_cast<std::uint32_t>((to - end % to) * kWhole / to);
-    }
-    s.total = std::uint64_t{kWhole} * (s.fullTo - s.fullFrom) + s.beforeShare + s.afterShare;
-  }
-  return spans;
-}
-
-// One output row's sums per channel, b g r a, in shares.
-using Sums = std::vector<std::uint64_t>;
-
-void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
-  sums[0] += share * (pixel & 0xff);
-  sums[1] += share * ((pixel >> 8) & 0xff);
-  sums[2] += share * ((pixel >> 16) & 0xff);
-  sums[3] += share * (pixel >> 24);
-}
-
-// The channel sums of pixels [from, to), two channels to a 32-bit word in
-// 16-bit lanes (blue and red, green and alpha), emptied into the totals
-// before a lane can overflow.
-void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t* out) {
-  constexpr int kLaneRoom = 257;  // 257 x 255 = 65535
-  std::uint64_t b = 0, g = 0, r = 0, a = 0;
-  while (from < to) {
-    const int end = std::min(to, from + kLaneRoom);
-    std::uint32_t blueRed = 0, greenAlpha = 0;
-    for (int x = from; x < end; ++x) {
-      blueRed += pixels[x] & 0x00ff00ffu;
-      greenAlpha += (pixels[x] >> 8) & 0x00ff00ffu;
-    }
-    b += blueRed & 0xffff;
-    r += blueRed >> 16;
-    g += greenAlpha & 0xffff;
-    a += greenAlpha >> 16;
-    from = end;
-  }
-  out[0] = b * kWhole;
-  out[1] = g * kWhole;
-  out[2] = r * kWhole;
-  out[3] = a * kWhole;
-}
-
-// A source row gathered across into `out` (4 sums per output pixel).
-void GatherRow(const std::uint32_t* pixels, const std::vector<Span>& across, std::uint64_t* out) {
-  for (const Span& s : across) {
-    SumPixels(pixels, s.fullFrom, s.fullTo, out);
-    if (s.before >= 0) AddShare(out, pixels[s.before], s.beforeShare);
-    if (s.after >= 0) AddShare(out, pixels[s.after], s.afterShare);
-    out += 4;
-  }
-}
-
 }  // namespace
 
 std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
   *fullBytes = std::nullopt;
-  const std::span<const std::uint8_t> bytes = file.bytes();
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
-  const bmp::Inspection inspection = bmp::Inspect(bytes, PictureMemoryLimit());
+  const bmp::Inspection inspection = bmp::Inspect(file, PictureMemoryLimit());
+  if (inspection.error == bmp::Error::kNotBitmap) return std::nullopt;
   const bmp::Layout& layout = inspection.layout;
   *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
   if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0 ||
@@ -141,56 +56,13 @@ std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWi
   const int outHeight = std::min(height, std::max(maxHeight, 1));
   if (outWidth == width && outHeight == height) return std::nullopt;
 
-  const std::vector<Span> across = Spans(width, outWidth), down = Spans(height, outHeight);
-  // The output rows picture row y adds to, with the share of it each takes:
-  // the row whose span it starts in, and the next one when it straddles
-  // their boundary.
-  struct RowShare {
-    int row;
-    std::uint32_t share;
-  };
-  auto rowSharesOf = [&](int y) -> std::array<RowShare, 2> {
-    const int j = static_cast<int>(std::uint64_t{static_cast<std::uint32_t>(y)} * outHeight / height);
-    if (down[j].after != y) return {RowShare{j, kWhole}, RowShare{-1, 0}};
-    return {RowShare{j, down[j].afterShare}, RowShare{j + 1, down[j + 1].beforeShare}};
-  };
-
   QImage image(outWidth, outHeight, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return std::nullopt;
-  const std::size_t rowLength = static_cast<std::size_t>(outWidth) * 4;
-  Sums gathered(rowLength);
-  // The output row being gathered and the one after it: a picture row adds
-  // to at most these two, and rows are gathered from the top down.
-  Sums current(rowLength, 0), following(rowLength, 0);
-  int currentRow = 0;
-  // Reciprocals of the shares gathered: a multiplication per channel
-  // instead of a division. Sums stay below 2^53, exact in a double.
-  std::vector<double> perColumn(outWidth);
-  for (int x = 0; x < outWidth; ++x) perColumn[x] = 1.0 / static_cast<double>(across[x].total);
-  auto finishRow = [&] {
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(currentRow));
-    const double perRow = 1.0 / static_cast<double>(down[currentRow].total);
-    for (int x = 0; x < outWidth; ++x) {
-      const double scale = perColumn[x] * perRow;
-      const std::uint64_t* s = &current[4 * static_cast<std::size_t>(x)];
-      auto average = [&](int c) {
-        // Non-negative, so adding a half rounds to nearest; lround would
-        // be a library call for every channel.
-        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-        return std::min(static_cast<std::uint32_t>(static_cast<double>(s[c]) * scale + 0.5), 255u);
-      };
-      const std::uint32_t a = average(3);
-      // Averages of premultiplied pixels are premultiplied already.
-      line[x] = (a << 24) | (std::min(average(2), a) << 16) | (std::min(average(1), a) << 8) | std::min(average(0), a);
-    }
-    std::swap(current, following);
-    std::fill(following.begin(), following.end(), 0);
-    ++currentRow;
-  };
+  AreaReduction reduction(width, height, outWidth, outHeight, reinterpret_cast<std::uint32_t*>(image.bits()),
+                          static_cast<std::size_t>(image.bytesPerLine()) / 4);
 
-  // Stored rows are independent: decode a band of them at a time through a
-  // layout that describes just that band, stored top to bottom, and take
-  // the band's rows in picture order.
+  // Stored rows are independent, so a band of them is read on its own
+  // wherever it lies in the file.
   const std::size_t decodedRow = std::size_t{4} * width;
   const std::size_t rowsPerBand = std::max(kBandBytes / decodedRow, std::min(kBandRows, kMaxBandBytes / decodedRow));
   const int bandRows = static_cast<int>(std::clamp<std::size_t>(rowsPerBand, 1, height));
@@ -198,31 +70,12 @@ std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWi
   bool opaque = true;
   for (int top = 0; top < height; top += bandRows) {
     const int rows = std::min(bandRows, height - top);
-    const int firstStored = layout.top_down ? top : height - top - rows;
-    bmp::Layout part = layout;
-    part.height = rows;
-    part.top_down = true;
-    part.pixel_offset = layout.pixel_offset + static_cast<std::size_t>(firstStored) * layout.row_bytes;
-    part.output_bytes = static_cast<std::size_t>(rows) * width * 4;
-    const bmp::Outcome outcome = bmp::Decode(bytes, part, {band.data(), static_cast<std::size_t>(width)});
+    const bmp::Outcome outcome =
+        bmp::DecodeRows(file, layout, top, rows, {band.data(), static_cast<std::size_t>(width)});
     if (outcome.error != bmp::Error::kNone) return std::nullopt;
     opaque &= outcome.opaque;
-
-    for (int i = 0; i < rows; ++i) {
-      const int y = top + i;
-      const int stored = layout.top_down ? i : rows - 1 - i;
-      GatherRow(band.data() + static_cast<std::size_t>(stored) * width, across, gathered.data());
-      for (const RowShare& share : rowSharesOf(y)) {
-        if (share.row < 0) continue;
-        while (share.row > currentRow + 1) finishRow();
-        std::uint64_t* target = share.row == currentRow ? current.data() : following.data();
-        for (std::size_t k = 0; k < rowLength; ++k) target[k] += share.share * gathered[k];
-      }
-    }
-    // These rows will not be read again; the file need not stay in memory.
-    file.Release(part.pixel_offset, static_cast<std::size_t>(rows) * layout.row_bytes);
+    for (int i = 0; i < rows; ++i) reduction.AddRow(band.data() + static_cast<std::size_t>(i) * width);
   }
-  while (currentRow < outHeight) finishRow();
   if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
 }

@@ -1,5 +1,7 @@
-// A picture file in memory: mapped or copied, its bytes are the file's, and
-// files open at the same time on one thread never share their bytes.
+// A picture file in memory: mapped or copied, its bytes are the file's,
+// whether looked at or read as the decoder reads them, files open at the
+// same time on one thread never share their bytes, and a read comes back
+// short where the file ends, also when it has shrunk since it was opened.
 #include "platform/pictures/internal/picture_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/pictures/bmp/bitmap_source.h"
 
 namespace {
 
@@ -36,6 +40,18 @@ class PictureFileTest : public ::testing::Test {
            (bytes.empty() ||
             std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(want.data())));
   }
+  // What reading `count` bytes from `offset` through the decoder's source
+  // gives, against the file's bytes there: the same, and as many as there are.
+  bool ReadsAsFile(const bmp::ByteSource& source, const QString& name, std::size_t offset, std::size_t count,
+                   std::size_t fileSize) {
+    const QByteArray& want = contents_[name.toStdString()];
+    std::vector<std::uint8_t> scratch(count);
+    const std::span<const std::uint8_t> got = source.Read(offset, scratch);
+    const std::size_t there = offset < fileSize ? fileSize - offset : 0;
+    // A source that holds the file may give more than asked, up to its end.
+    if (got.size() < std::min(count, there) || got.size() > there) return false;
+    return std::equal(got.begin(), got.end(), reinterpret_cast<const std::uint8_t*>(want.data()) + offset);
+  }
 
   QTemporaryDir dir_;
   int seed_ = 0;
@@ -53,8 +69,12 @@ TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
       SCOPED_TRACE(std::to_string(size) + (reading == Reading::kAlone ? " alone" : " side by side"));
       const forms::MappedPictureFile file(path, reading);
       EXPECT_TRUE(HoldsFile(file, name));
+      EXPECT_EQ(file.size(), size);
+      for (const std::size_t offset : {std::size_t{0}, size / 3, size > 5 ? size - 5 : 0, size, size + 7})
+        EXPECT_TRUE(ReadsAsFile(file, name, offset, 70001, size)) << "at " << offset;
       file.Release(0, size);  // dropping what was read changes nothing a reader sees
       EXPECT_TRUE(HoldsFile(file, name));
+      EXPECT_TRUE(ReadsAsFile(file, name, size / 2, 4096, size));
     }
   }
 }
@@ -77,6 +97,19 @@ TEST_F(PictureFileTest, SmallFilesOpenTogetherOnOneThreadKeepTheirOwnBytes) {
   const forms::MappedPictureFile next(c, Reading::kSideBySide);
   EXPECT_TRUE(HoldsFile(next, "c.bmp"));
   EXPECT_TRUE(HoldsFile(*open[0], "a.bmp"));
+}
+
+// Large files are read with pread, so one that another program cuts short
+// while it is open reads as ending where it now ends.
+TEST_F(PictureFileTest, ALargeFileThatShrinksWhileOpenReadsShort) {
+  const std::size_t size = std::size_t{9} << 20, shrunk = std::size_t{5} << 20;
+  const std::string path = Write("shrinks.bmp", size);
+  const forms::MappedPictureFile file(path, Reading::kSideBySide);
+  ASSERT_TRUE(QFile::resize(QString::fromStdString(path), static_cast<qint64>(shrunk)));
+  EXPECT_EQ(file.size(), size);  // as measured when it was opened
+  EXPECT_TRUE(ReadsAsFile(file, "shrinks.bmp", shrunk - 1000, 4096, shrunk));
+  EXPECT_TRUE(ReadsAsFile(file, "shrinks.bmp", shrunk + 1000, 4096, shrunk));
+  EXPECT_TRUE(ReadsAsFile(file, "shrinks.bmp", 100, 4096, shrunk));
 }
 
 }  // namespace

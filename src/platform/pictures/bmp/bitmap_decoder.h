@@ -3,15 +3,16 @@
 //
 // Validate, then allocate, then decode: `Inspect` reads and checks every
 // header field, the palette and the masks before the caller allocates any
-// pixel memory; `Decode` then writes every pixel of the caller's buffer
-// exactly once.
+// pixel memory; `DecodeRows` then writes every pixel of the rows asked for
+// exactly once. The whole picture, its bands on worker threads and a
+// reduction that takes a band at a time all decode rows the same way.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <span>
+
+#include "bitmap_source.h"
 
 namespace bmp {
 
@@ -50,7 +51,7 @@ struct ChannelMask {
   int bits = 0;   // 0 when the channel is absent
 };
 
-// Everything `Decode` needs, checked. The output is `width` x `height`
+// Everything `DecodeRows` needs, checked. The output is `width` x `height`
 // pixels of 32 bits, 0xAARRGGBB in native order with premultiplied alpha
 // (opaque pixels have alpha 0xFF), top row first.
 struct Layout {
@@ -60,7 +61,7 @@ struct Layout {
   Encoding encoding = Encoding::kIndexed;
   int bits_per_pixel = 0;
   // True when some pixel may come out less than opaque; an opaque picture
-  // can still report false from `Decode` only if this is true.
+  // can still report false from `DecodeRows` only if this is true.
   bool may_have_alpha = false;
 
   std::size_t pixel_offset = 0;  // where the pixel data starts in the file
@@ -87,12 +88,15 @@ struct Inspection {
   Layout layout;
 };
 
-// Checks the headers of `file` and says how large the picture is. A picture
-// whose output would exceed `max_output_bytes` gives kTooLarge.
-Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_bytes);
+// Checks the headers of the file `source` reads and says how large the
+// picture is. Reads the first few kilobytes at most. A picture whose output
+// would exceed `max_output_bytes` gives kTooLarge.
+Inspection Inspect(const ByteSource& source, std::size_t max_output_bytes);
 
+// Where decoded rows go: the first row asked for at `pixels`, each next one
+// `stride` pixels on.
 struct Target {
-  std::uint32_t* pixels = nullptr;  // at least height rows
+  std::uint32_t* pixels = nullptr;  // at least as many rows as are decoded
   std::size_t stride = 0;           // in pixels, >= width
 };
 
@@ -103,16 +107,11 @@ struct DecodeOptions {
   // The least output a band of rows is given: below this a thread costs
   // more than it saves. Smaller values serve tests of the bands.
   std::size_t bytes_per_band = std::size_t{4} << 20;
-  // Called, possibly from worker threads, with ranges of the file that will
-  // not be read again, so a mapped file can be dropped from memory as the
-  // decode moves through it. May be empty.
-  std::function<void(std::size_t offset, std::size_t size)> release_source;
-  // When set, uncompressed rows are copied out through this a piece at a
-  // time instead of read from the span in place, so a caller whose span is a
-  // mapping never faults the pixel data into the process. It copies the
-  // file's bytes from `offset` into `into` and says how many it copied; fewer
-  // than asked means the file ends there. Called from worker threads.
-  std::function<std::size_t(std::size_t offset, std::span<std::uint8_t> into)> read_source;
+  // How much each band asks its source for at once, and so the most of a
+  // copied file it holds (never less than one stored row, or one
+  // run-length operation). Smaller values serve tests of reads that end
+  // inside a row, a run or a code.
+  std::size_t bytes_per_read = std::size_t{256} << 10;
   // The target is already all zero (fresh anonymous memory), so pixels that
   // come out transparent need not be written: a small file declaring a large
   // picture then touches no more memory than it paints.
@@ -121,13 +120,18 @@ struct DecodeOptions {
 
 struct Outcome {
   Error error = Error::kNone;
-  bool opaque = true;  // every pixel came out with alpha 0xFF
+  bool opaque = true;  // every pixel decoded came out with alpha 0xFF
 };
 
-// Writes every pixel of `target` from `file`, whose `layout` came from
-// `Inspect` on the same bytes. Pixel data cut short leaves the missing
-// pixels transparent; it is not an error. Embedded streams are the caller's.
-Outcome Decode(std::span<const std::uint8_t> file, const Layout& layout, const Target& target,
-               const DecodeOptions& options = {});
+// Decodes rows [first_row, first_row + row_count) of the picture, counted
+// from the top, into `target`, from the file `source` reads and whose
+// `layout` came from `Inspect`: target row i is picture row first_row + i,
+// exactly as a decode of the whole picture gives it, and target rows
+// outside the picture are left alone.
+// Pixel data cut short, by the file or by a read that comes back short,
+// leaves the missing pixels transparent; it is not an error. Embedded
+// streams are the caller's.
+Outcome DecodeRows(const ByteSource& source, const Layout& layout, int first_row, int row_count, const Target& target,
+                   const DecodeOptions& options = {});
 
 }  // namespace bmp

@@ -1,6 +1,7 @@
 // Reading and checking the file header, the info header in all its sizes,
 // the masks and the palette. Nothing here allocates pixel memory.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -16,6 +17,10 @@ using detail::Le32;
 using detail::Le32Signed;
 
 constexpr std::size_t kFileHeaderSize = 14;
+// Everything the headers hold lies within the file header, the largest info
+// header (masks inside it, or right after a 40-byte one) and a palette of
+// 256 four-byte entries right after that.
+constexpr std::size_t kLongestHead = kFileHeaderSize + 124 + 256 * 4;
 // QImage keeps bytes-per-line in an int; far beyond any limit a user sets.
 constexpr std::uint64_t kMaxSide = 1u << 28;
 
@@ -73,18 +78,23 @@ const char* ErrorMessage(Error error) noexcept {
   return "unknown error";
 }
 
-Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_bytes) {
-  const std::size_t size = file.size();
-  const std::uint8_t* p = file.data();
-  if (size < 2 || p[0] != 'B' || p[1] != 'M') return Fail(Error::kNotBitmap);
-  if (size < kFileHeaderSize + 4) return Fail(Error::kDamaged);
+Inspection Inspect(const ByteSource& source, std::size_t max_output_bytes) {
+  std::array<std::uint8_t, kLongestHead> scratch;
+  const std::span<const std::uint8_t> head = source.Read(0, scratch);
+  // Header fields are read from `head`; where the pixels and the profile
+  // lie is checked against the file's size, which a short read tells.
+  const std::size_t have = head.size();
+  const std::size_t size = have < scratch.size() ? have : source.size();
+  const std::uint8_t* p = head.data();
+  if (have < 2 || p[0] != 'B' || p[1] != 'M') return Fail(Error::kNotBitmap);
+  if (have < kFileHeaderSize + 4) return Fail(Error::kDamaged);
 
   Inspection result;
   Layout& L = result.layout;
   const std::uint32_t off_bits = Le32(p + 10);
   const std::uint32_t header_size = Le32(p + 14);
   if (header_size < 12 || (header_size > 12 && header_size < 16)) return Fail(Error::kDamaged);
-  if (!detail::FitsWithin(kFileHeaderSize, header_size, size)) return Fail(Error::kDamaged);
+  if (!detail::FitsWithin(kFileHeaderSize, header_size, have)) return Fail(Error::kDamaged);
   if (header_size > 64 && !IsWindowsHeaderSize(header_size)) return Fail(Error::kUnsupported);
   const std::uint8_t* h = p + kFileHeaderSize;
   const bool os2_v1 = header_size == 12;
@@ -210,7 +220,7 @@ Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_by
   std::size_t palette_start = kFileHeaderSize + header_size;
   if (mask_count > 0) {
     const std::size_t masks_end = kFileHeaderSize + 40 + 4 * mask_count;
-    if (masks_end > size) return Fail(Error::kDamaged);
+    if (masks_end > have) return Fail(Error::kDamaged);
     palette_start = std::max(palette_start, masks_end);
     const std::uint8_t* m = p + kFileHeaderSize + 40;
     if (!ReadMask(Le32(m), bpp, &L.red) || !ReadMask(Le32(m + 4), bpp, &L.green) ||
@@ -237,7 +247,7 @@ Inspection Inspect(std::span<const std::uint8_t> file, std::size_t max_output_by
     std::size_t count = (clr_used != 0 && !os2_v1) ? clr_used : (std::size_t{1} << bpp);
     count = std::min(count, std::size_t{1} << bpp);
     if (off_bits > palette_start) count = std::min<std::size_t>(count, (off_bits - palette_start) / entry);
-    if (!detail::FitsWithin(palette_start, count * entry, size)) return Fail(Error::kDamaged);
+    if (!detail::FitsWithin(palette_start, count * entry, have)) return Fail(Error::kDamaged);
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t* e = p + palette_start + i * entry;
       L.palette[i] = detail::Opaque(e[2], e[1], e[0]);

@@ -2,12 +2,14 @@
 // dimension: each row alternates white and black runs, starting with white.
 // White is palette entry 0 and black entry 1. Rows may be preceded by
 // end-of-line codes with fill bits, which are skipped.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "bitmap_compressed.h"
 #include "bitmap_huffman_codes.h"
 #include "bitmap_stream_cursor.h"
+#include "bitmap_window.h"
 
 namespace bmp::detail {
 namespace {
@@ -44,12 +46,18 @@ const Table& Codes(bool white) {
   return white ? w : b;
 }
 
+// The stream's bits, most significant first, through a window that always
+// holds the longest code ahead unless the file ends first.
 class BitReader {
  public:
-  BitReader(const std::uint8_t* p, std::size_t n) : p_(p), bits_(n * 8) {}
-  bool AtEnd() const { return pos_ >= bits_; }
+  BitReader(SourceWindow& in, std::size_t offset) : in_(in), offset_(offset) { Refill(); }
+  bool AtEnd() {
+    Ensure();
+    return pos_ >= bits_;
+  }
   // Past the end reads as zeros.
-  unsigned Peek(int n) const {
+  unsigned Peek(int n) {
+    Ensure();
     unsigned v = 0;
     for (int i = 0; i < n; ++i) {
       const std::size_t at = pos_ + i;
@@ -59,11 +67,33 @@ class BitReader {
     return v;
   }
   void Skip(int n) { pos_ += n; }
-  std::size_t Left() const { return pos_ < bits_ ? bits_ - pos_ : 0; }
+  std::size_t Left() {
+    Ensure();
+    return pos_ < bits_ ? bits_ - pos_ : 0;
+  }
+  // The offset of the byte the next bit is in.
+  std::size_t offset() const { return offset_ + pos_ / 8; }
 
  private:
-  const std::uint8_t* p_;
-  std::size_t bits_, pos_ = 0;
+  void Ensure() {
+    if (!ends_ && pos_ + kPeekBits > bits_) Refill();
+  }
+  void Refill() {
+    offset_ += pos_ / 8;
+    pos_ %= 8;
+    in_.Passed(offset_);
+    const std::size_t need = (pos_ + kPeekBits + 7) / 8;
+    const std::size_t have = in_.Get(offset_, need, in_.capacity());
+    p_ = have > 0 ? in_.At(offset_) : nullptr;
+    bits_ = have * 8;
+    ends_ = have < need;
+  }
+
+  SourceWindow& in_;
+  std::size_t offset_;  // of p_[0]
+  const std::uint8_t* p_ = nullptr;
+  std::size_t bits_ = 0, pos_ = 0;
+  bool ends_ = false;  // the file ends within the window
 };
 
 // One run of a colour: make-up codes, then one terminating code. -1 when
@@ -93,31 +123,38 @@ void SkipLineStarts(BitReader& in) {
   }
 }
 
+// One row: runs alternating white and black, starting with white, until
+// the row is full. False when the data ends or breaks off first.
+template <class Out>
+bool ReadLine(BitReader& in, const Layout& L, Out& out) {
+  SkipLineStarts(in);
+  if (in.AtEnd()) return false;
+  bool white = true;
+  for (long x = 0; x < L.width; white = !white) {
+    const long run = ReadRun(in, white);
+    if (run < 0) return false;
+    out.Run(L.palette[white ? 0 : 1], static_cast<int>(std::min<long>(run, L.width)));
+    x += run;
+  }
+  out.NextLine();
+  return true;
+}
+
 }  // namespace
 
-bool DecodeHuffman1d(std::span<const std::uint8_t> file, const Layout& L, const Target& target, bool target_is_zeroed) {
-  StreamCursor out(L, target, target_is_zeroed);
-  BitReader in(file.data() + L.pixel_offset, file.size() - L.pixel_offset);
-  while (!out.Done()) {
-    SkipLineStarts(in);
-    if (in.AtEnd()) break;
-    bool white = true;
-    long x = 0;
-    bool broken = false;
-    while (x < L.width) {
-      const long run = ReadRun(in, white);
-      if (run < 0) {
-        broken = true;
-        break;
-      }
-      out.Run(L.palette[white ? 0 : 1], static_cast<int>(std::min<long>(run, L.width)));
-      x += run;
-      white = !white;
-    }
-    if (broken) break;
-    out.NextLine();
-  }
+bool DecodeHuffman1d(const ByteSource& source, const Layout& L, const StoredRows& rows, const DecodeOptions& options) {
+  // A code is 13 bits at most, so three bytes hold one wherever it starts.
+  SourceWindow window(source, std::max<std::size_t>(options.bytes_per_read, 3), L.pixel_offset);
+  BitReader in(window, L.pixel_offset);
+  // Where a row's codes start is known only from the rows before it: those
+  // before the range are read and dropped.
+  StreamTracker before(L.width, rows.first);
+  bool more = true;
+  while (more && !before.Done()) more = ReadLine(in, L, before);
+  StreamCursor out(L, rows, options.target_is_zeroed);
+  while (more && !out.Done()) more = ReadLine(in, L, out);
   out.Finish();
+  window.Done(in.offset());
   return out.opaque();
 }
 

@@ -3,14 +3,15 @@
 // is filled transparent as the cursor passes it, and every output pixel is
 // written exactly once.
 //
-// A cursor may own only a band of rows [first, last) of the stream's own row
-// order: it starts at (0, first) and is done on reaching `last`, so bands of
-// one stream can be painted side by side.
+// A cursor owns the rows [first, last) of the stream's own row order that
+// are being decoded: it starts at (0, first) and is done on reaching
+// `last`, so bands of one stream can be painted side by side.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
+#include "bitmap_bands.h"
 #include "bitmap_decoder.h"
 #include "bitmap_pixels.h"
 
@@ -47,14 +48,8 @@ class StreamPosition {
 
 class StreamCursor : public StreamPosition {
  public:
-  StreamCursor(const Layout& layout, const Target& target, bool target_is_zeroed)
-      : StreamCursor(layout, target, target_is_zeroed, 0, layout.height) {}
-  StreamCursor(const Layout& layout, const Target& target, bool target_is_zeroed, int first_row, int last_row)
-      : StreamPosition(layout.width, first_row, last_row),
-        height_(layout.height),
-        top_down_(layout.top_down),
-        zeroed_(target_is_zeroed),
-        target_(target) {
+  StreamCursor(const Layout& layout, const StoredRows& rows, bool target_is_zeroed)
+      : StreamPosition(layout.width, rows.first, rows.last), layout_(layout), rows_(rows), zeroed_(target_is_zeroed) {
     SetRow();
   }
 
@@ -106,9 +101,7 @@ class StreamCursor : public StreamPosition {
 
  private:
   void SetRow() {
-    if (y_ >= last_) return;
-    const std::size_t out = top_down_ ? y_ : (height_ - 1 - y_);
-    row_ = target_.pixels + out * target_.stride;
+    if (y_ < last_) row_ = rows_.Row(layout_, y_);
   }
   void Clear(int from, int to) {
     if (to <= from) return;
@@ -116,19 +109,19 @@ class StreamCursor : public StreamPosition {
     gaps_ = true;
   }
 
-  int height_;
-  bool top_down_;
+  const Layout& layout_;
+  StoredRows rows_;
   bool zeroed_;
-  Target target_;
   std::uint32_t* row_ = nullptr;
   bool gaps_ = false;
 };
 
 // Follows a stream without painting, for the scan that finds where each
-// band of rows starts.
+// band of rows starts and for rows before those decoded: done on reaching
+// row `last_row`.
 class StreamTracker : public StreamPosition {
  public:
-  StreamTracker(int width, int height) : StreamPosition(width, 0, height) {}
+  StreamTracker(int width, int last_row) : StreamPosition(width, 0, last_row) {}
 
   void Put(std::uint32_t) {
     if (x_ < width_) ++x_;

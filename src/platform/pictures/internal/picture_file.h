@@ -1,6 +1,6 @@
-// A picture file in memory, mapped read-only: the decoder reads it in
-// place, and the pages it has finished with can be dropped as it goes.
-// Small files read side by side on several threads are copied instead.
+// A picture file in memory, mapped read-only, and the decoder's source of
+// its bytes. Small files read side by side on several threads are copied
+// instead.
 #pragma once
 
 #include "platform/internal_only.h"
@@ -11,9 +11,11 @@
 #include <span>
 #include <string>
 
+#include "platform/pictures/bmp/bitmap_source.h"
+
 namespace forms {
 
-class MappedPictureFile {
+class MappedPictureFile final : public bmp::ByteSource {
  public:
   // kSideBySide: other threads are reading files at the same time. Such a
   // file is closed on the thread that opened it.
@@ -22,25 +24,27 @@ class MappedPictureFile {
   // Raises 53 for a missing file, and the run time's error for a folder or
   // a file that cannot be read.
   explicit MappedPictureFile(const std::string& path, Reading reading = Reading::kAlone);
-  ~MappedPictureFile();
+  ~MappedPictureFile() override;
   MappedPictureFile(const MappedPictureFile&) = delete;
   MappedPictureFile& operator=(const MappedPictureFile&) = delete;
 
   std::span<const std::uint8_t> bytes() const noexcept { return {data_, size_}; }
 
-  // Large files can also be read in pieces, which keeps the pieces out of
-  // the process's memory: the kernel maps a mapped file in pieces of up to
-  // 2 MB, which, held by each decoding thread, would add up beside the
-  // picture. Copies bytes from `offset` into `into`; gives how many it
-  // copied, fewer when the file ends (or has shrunk) there. Safe from any
-  // thread.
-  bool reads_in_pieces() const noexcept { return fd_ >= 0; }
-  std::size_t Read(std::size_t offset, std::span<std::uint8_t> into) const noexcept;
+  std::size_t size() const noexcept override { return size_; }
 
-  // Lets the kernel drop the whole pages inside [offset, offset + size): they
-  // will not be read again, and they would otherwise count against the
-  // process beside the decoded picture. Safe from any thread.
-  void Release(std::size_t offset, std::size_t size) const noexcept;
+  // Files of a few megabytes, and copies, are read in place. Large files are
+  // read in pieces copied out into the reader's scratch, which keeps the
+  // pieces out of the process's memory: the kernel maps a mapped file in
+  // pieces of up to 2 MB, which, held by each decoding thread, would add up
+  // beside the picture. A read comes back short where the file ends, or
+  // where it has shrunk since it was opened. Safe from any thread.
+  std::span<const std::uint8_t> Read(std::size_t offset, std::span<std::uint8_t> scratch) const override;
+
+  // Lets the kernel drop the whole pages of the mapping inside [offset,
+  // offset + length): they will not be read again, and they would otherwise
+  // count against the process beside the decoded picture. Safe from any
+  // thread.
+  void Release(std::size_t offset, std::size_t length) const noexcept override;
 
  private:
   void Copy(int fd, const std::string& path);

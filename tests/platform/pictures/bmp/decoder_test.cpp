@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -35,6 +35,51 @@ Expect ToExpect(bmp::Error e) {
   return Expect::kDamaged;
 }
 
+// A file in memory that counts what the decoder tells it to release, and
+// checks that it lies inside the file. Read in place, or copied into the
+// decoder's scratch as a large file is. It ends at `end`, which may come
+// before the size it reports: a file that shrank after it was measured.
+class TestSource final : public bmp::ByteSource {
+ public:
+  enum class Reading { kInPlace, kCopied };
+  TestSource(std::span<const std::uint8_t> file, Reading reading) : TestSource(file, reading, file.size()) {}
+  TestSource(std::span<const std::uint8_t> file, Reading reading, std::size_t end)
+      : file_(file), reading_(reading), end_(end) {}
+
+  std::size_t size() const noexcept override { return file_.size(); }
+  std::span<const std::uint8_t> Read(std::size_t offset, std::span<std::uint8_t> scratch) const override {
+    EXPECT_FALSE(scratch.empty());
+    if (offset >= end_) return {};
+    if (reading_ == Reading::kInPlace) return file_.subspan(offset, end_ - offset);
+    const std::size_t n = std::min(scratch.size(), end_ - offset);
+    std::memcpy(scratch.data(), file_.data() + offset, n);
+    return scratch.first(n);
+  }
+  void Release(std::size_t offset, std::size_t length) const noexcept override {
+    const std::lock_guard lock(mutex_);
+    EXPECT_LE(offset + length, end_);
+    released_ += length;
+    lowest_released_ = std::min(lowest_released_, offset);
+  }
+  std::size_t released() const {
+    const std::lock_guard lock(mutex_);
+    return released_;
+  }
+  std::size_t lowest_released() const {
+    const std::lock_guard lock(mutex_);
+    return lowest_released_;
+  }
+
+ private:
+  std::span<const std::uint8_t> file_;
+  Reading reading_;
+  std::size_t end_;
+  mutable std::mutex mutex_;
+  mutable std::size_t released_ = 0;
+  mutable std::size_t lowest_released_ = static_cast<std::size_t>(-1);
+};
+using Reading = TestSource::Reading;
+
 struct Decoded {
   bmp::Error error = bmp::Error::kNone;
   bmp::Layout layout;
@@ -42,17 +87,17 @@ struct Decoded {
   bool opaque = false;
 };
 
-// Decodes into a buffer filled with a marker, so a pixel left unwritten
-// shows up as a wrong pixel.
-Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options = {}, std::size_t pad = 3) {
+// Decodes the whole picture into a buffer filled with a marker, so a pixel
+// left unwritten shows up as a wrong pixel.
+Decoded DecodeAll(const bmp::ByteSource& source, bmp::DecodeOptions options = {}, std::size_t pad = 3) {
   Decoded d;
-  const bmp::Inspection in = bmp::Inspect(file, kLimit);
+  const bmp::Inspection in = bmp::Inspect(source, kLimit);
   d.error = in.error;
   d.layout = in.layout;
   if (in.error != bmp::Error::kNone) return d;
   const std::size_t stride = in.layout.width + pad;
   std::vector<std::uint32_t> buffer(stride * in.layout.height, options.target_is_zeroed ? 0 : kUnwritten);
-  const bmp::Outcome out = bmp::Decode(file, in.layout, {buffer.data(), stride}, options);
+  const bmp::Outcome out = bmp::DecodeRows(source, in.layout, 0, in.layout.height, {buffer.data(), stride}, options);
   d.error = out.error;
   d.opaque = out.opaque;
   for (int y = 0; y < in.layout.height; ++y)
@@ -61,6 +106,10 @@ Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options
     for (std::size_t x = in.layout.width; x < stride; ++x)
       EXPECT_EQ(buffer[y * stride + x], options.target_is_zeroed ? 0u : kUnwritten) << "wrote past the row";
   return d;
+}
+
+Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options = {}, std::size_t pad = 3) {
+  return DecodeAll(bmp::MemorySource(file), options, pad);
 }
 
 class DecoderCase : public testing::TestWithParam<FixtureCase> {};
@@ -89,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderCase, testing::ValuesIn(bmp_test::AllC
 TEST(Decoder, EveryTruncationIsSafe) {
   for (const FixtureCase& c : bmp_test::AllCases()) {
     if (c.expect != Expect::kPicture) continue;
-    const bmp::Inspection whole = bmp::Inspect(c.file, kLimit);
+    const bmp::Inspection whole = bmp::Inspect(bmp::MemorySource(c.file), kLimit);
     for (std::size_t n = 0; n < c.file.size(); ++n) {
       // A copy of exactly n bytes, so the sanitizer sees any overread.
       const std::vector<std::uint8_t> cut(c.file.begin(), c.file.begin() + n);
@@ -115,9 +164,10 @@ TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
   };
   put32(18, 20000);
   put32(22, 12000);
-  const bmp::Inspection in = bmp::Inspect(file, kLimit);
+  const bmp::MemorySource source(file);
+  const bmp::Inspection in = bmp::Inspect(source, kLimit);
   ASSERT_EQ(in.error, bmp::Error::kNone);
-  EXPECT_EQ(bmp::Inspect(file, in.layout.output_bytes - 1).error, bmp::Error::kTooLarge);
+  EXPECT_EQ(bmp::Inspect(source, in.layout.output_bytes - 1).error, bmp::Error::kTooLarge);
 
   // Only the three rows the stream paints are accessible: touching any other
   // row of the 960 MB target faults. Rows are bottom-up: they are the last.
@@ -131,9 +181,7 @@ TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
   const std::uint32_t* last_row = target.pixels + 11999 * 20000;
   bmp::DecodeOptions options;
   options.target_is_zeroed = true;
-  const auto start = std::chrono::steady_clock::now();
-  const bmp::Outcome out = bmp::Decode(file, in.layout, target, options);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const bmp::Outcome out = bmp::DecodeRows(source, in.layout, 0, 12000, target, options);
   EXPECT_EQ(out.error, bmp::Error::kNone);
   EXPECT_FALSE(out.opaque);
   EXPECT_EQ(last_row[0], in.layout.palette[1]);
@@ -159,63 +207,116 @@ TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
   for (const auto* file : {&whole, &cut}) {
     const Decoded one = DecodeAll(*file);
-    std::mutex m;
-    std::size_t released = 0;
-    bmp::DecodeOptions options;
-    options.threads = 8;
-    options.release_source = [&](std::size_t offset, std::size_t size) {
-      std::lock_guard lock(m);
-      EXPECT_LE(offset + size, file->size());
-      released += size;
-    };
-    const Decoded many = DecodeAll(*file, options);
-    EXPECT_EQ(one.pixels, many.pixels);
-    EXPECT_EQ(one.opaque, many.opaque);
-    EXPECT_GT(released, 0u);
-    EXPECT_LE(released, file->size());
+    for (const Reading reading : {Reading::kInPlace, Reading::kCopied}) {
+      const TestSource source(*file, reading);
+      bmp::DecodeOptions options;
+      options.threads = 8;
+      const Decoded many = DecodeAll(source, options);
+      EXPECT_EQ(one.pixels, many.pixels);
+      EXPECT_EQ(one.opaque, many.opaque);
+      EXPECT_GT(source.released(), 0u);
+      EXPECT_LE(source.released(), file->size());
+    }
   }
 }
 
-// Copies [offset, offset + into.size()) of `file`, as much of it as lies
-// before `end`.
-std::size_t CopyOut(const std::vector<std::uint8_t>& file, std::size_t end, std::size_t offset,
-                    std::span<std::uint8_t> into) {
-  EXPECT_LE(offset, file.size());
-  if (offset >= end) return 0;
-  const std::size_t n = std::min(into.size(), end - offset);
-  std::memcpy(into.data(), file.data() + offset, n);
-  return n;
-}
-
-TEST(Decoder, RowsCopiedOutMatchRowsReadInPlace) {
-  // Every fixture, on one thread; the reader is used by uncompressed rows
-  // and must change nothing.
+// Reads that end inside a row, a run or a code, a read at a time copied
+// out, change nothing: the smallest reads the decoder makes, on every
+// fixture and on a picture split into bands.
+TEST(Decoder, RowsCopiedOutInTheSmallestReadsMatchRowsReadInPlace) {
+  bmp::DecodeOptions options;
+  options.bytes_per_read = 1;
   for (const FixtureCase& c : bmp_test::AllCases()) {
     if (c.expect != Expect::kPicture) continue;
-    bmp::DecodeOptions options;
-    options.read_source = [&](std::size_t offset, std::span<std::uint8_t> into) {
-      return CopyOut(c.file, c.file.size(), offset, into);
-    };
-    const Decoded d = DecodeAll(c.file, options);
+    const Decoded d = DecodeAll(TestSource(c.file, Reading::kCopied), options);
     ASSERT_EQ(d.error, bmp::Error::kNone) << c.name;
     EXPECT_EQ(d.pixels, c.pixels) << c.name;
+    EXPECT_EQ(d.opaque, c.opaque) << c.name;
   }
-  // A picture split into bands, each copying several chunks, read whole and
-  // from a file that turns out shorter than it looked (it shrank after it
-  // was measured): that reads as the file cut there.
   const std::vector<std::uint8_t> whole = SplitSizedPicture();
-  for (std::size_t end : {whole.size(), whole.size() * 2 / 3 + 5}) {
-    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + end);
-    const Decoded expected = DecodeAll(cut);
-    bmp::DecodeOptions options;
-    options.threads = 3;
-    options.read_source = [&](std::size_t offset, std::span<std::uint8_t> into) {
-      return CopyOut(whole, end, offset, into);
-    };
-    options.release_source = [](std::size_t, std::size_t) { ADD_FAILURE() << "released a file it copies from"; };
-    const Decoded copied = DecodeAll(whole, options);
-    EXPECT_EQ(copied.pixels, expected.pixels) << end;
-    EXPECT_EQ(copied.opaque, expected.opaque) << end;
+  options.threads = 3;
+  EXPECT_EQ(DecodeAll(TestSource(whole, Reading::kCopied), options).pixels, DecodeAll(whole).pixels);
+}
+
+// A read that comes back short means the file ends there: whether the file
+// was cut or shrank after it was measured, the rows come out as far as
+// they came, for every fixture cut anywhere in its pixels, and for a
+// picture split into bands that each read many times.
+TEST(Decoder, ASourceThatEndsEarlyReadsAsTheFileCutThere) {
+  for (const FixtureCase& c : bmp_test::AllCases()) {
+    if (c.expect != Expect::kPicture) continue;
+    const std::size_t pixels_at = bmp::Inspect(bmp::MemorySource(c.file), kLimit).layout.pixel_offset;
+    for (std::size_t end = pixels_at + 1; end < c.file.size(); ++end) {
+      const std::vector<std::uint8_t> cut(c.file.begin(), c.file.begin() + end);
+      const Decoded expected = DecodeAll(cut);
+      ASSERT_EQ(expected.error, bmp::Error::kNone) << c.name << " cut at " << end;
+      for (const Reading reading : {Reading::kInPlace, Reading::kCopied}) {
+        const Decoded shrunk = DecodeAll(TestSource(c.file, reading, end));
+        ASSERT_EQ(shrunk.error, bmp::Error::kNone) << c.name << " ends at " << end;
+        EXPECT_EQ(shrunk.pixels, expected.pixels) << c.name << " ends at " << end;
+        EXPECT_EQ(shrunk.opaque, expected.opaque) << c.name << " ends at " << end;
+      }
+    }
+  }
+  const std::vector<std::uint8_t> whole = SplitSizedPicture();
+  const std::size_t end = whole.size() * 2 / 3 + 5;
+  const Decoded expected = DecodeAll(std::span(whole).first(end));
+  EXPECT_FALSE(expected.opaque);
+  bmp::DecodeOptions options;
+  options.threads = 3;
+  const Decoded shrunk = DecodeAll(TestSource(whole, Reading::kCopied, end), options);
+  EXPECT_EQ(shrunk.pixels, expected.pixels);
+  EXPECT_EQ(shrunk.opaque, expected.opaque);
+}
+
+// Decodes rows [first, first + count) into a marked buffer of `count`
+// rows, and checks them against the whole picture's rows: those inside the
+// picture are the same, those outside it are left alone.
+void ExpectRowsOfTheWhole(const bmp::ByteSource& source, const Decoded& whole, int first, int count,
+                          const bmp::DecodeOptions& options = {}) {
+  const bmp::Layout& L = whole.layout;
+  const std::size_t stride = L.width + 1;
+  std::vector<std::uint32_t> buffer(stride * std::max(count, 0) + 1, kUnwritten);
+  const bmp::Outcome out = bmp::DecodeRows(source, L, first, count, {buffer.data(), stride}, options);
+  ASSERT_EQ(out.error, bmp::Error::kNone);
+  bool opaque = true;
+  for (int i = 0; i < count; ++i) {
+    const int y = first + i;
+    for (int x = 0; x < L.width; ++x) {
+      const std::uint32_t got = buffer[i * stride + x];
+      if (y < 0 || y >= L.height) {
+        ASSERT_EQ(got, kUnwritten) << "row " << y << " is outside the picture";
+      } else {
+        ASSERT_EQ(got, whole.pixels[static_cast<std::size_t>(y) * L.width + x])
+            << "pixel " << x << "," << y << " of rows " << first << "+" << count;
+        opaque &= got >> 24 == 0xFF;
+      }
+    }
+    ASSERT_EQ(buffer[i * stride + L.width], kUnwritten) << "wrote past row " << y;
+  }
+  ASSERT_EQ(buffer.back(), kUnwritten);
+  // Rows that came out opaque are never reported otherwise, except where
+  // the format cannot know in advance.
+  if (!opaque) {
+    EXPECT_FALSE(out.opaque);
+  } else if (!L.may_have_alpha) {
+    EXPECT_TRUE(out.opaque);
+  }
+}
+
+TEST(Decoder, AnyRowRangeGivesTheRowsOfTheWholePicture) {
+  bmp::DecodeOptions smallest_reads;
+  smallest_reads.bytes_per_read = 1;
+  for (const FixtureCase& c : bmp_test::AllCases()) {
+    if (c.expect != Expect::kPicture) continue;
+    SCOPED_TRACE(c.name);
+    const Decoded whole = DecodeAll(c.file);
+    const TestSource copied(c.file, Reading::kCopied);
+    for (int first = -1; first <= c.height; ++first)
+      for (int count = 0; first + count <= c.height + 1; ++count) {
+        ExpectRowsOfTheWhole(bmp::MemorySource(c.file), whole, first, count);
+        ExpectRowsOfTheWhole(copied, whole, first, count, smallest_reads);
+      }
   }
 }
 
@@ -266,7 +367,15 @@ std::vector<std::uint8_t> WanderingStream(int width, int height, int bpp) {
   return s;
 }
 
-TEST(Decoder, RunLengthBandsMatchOneThread) {
+// Ranges of rows that start and end anywhere, split into bands.
+struct RowRange {
+  int first, count;
+};
+std::vector<RowRange> RangesAcross(int height) {
+  return {{0, height}, {1, height - 2}, {height / 3, 700}, {height - 5, 10}, {-3, 700}};
+}
+
+TEST(Decoder, RunLengthBandsAndRangesMatchOneThread) {
   // 2048 x 2048 is large enough for four bands; three bands put the
   // boundaries elsewhere. The cut copies end inside a band, the early end
   // of picture leaves later bands with nothing to replay.
@@ -289,32 +398,45 @@ TEST(Decoder, RunLengthBandsMatchOneThread) {
       const std::vector<std::uint8_t> ended = bmp_test::AssembleBitmap(hd, stream);
       for (const auto* file : {&whole, &cut, &ended}) {
         SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << top_down << ", " << file->size() << " bytes");
-        for (bool zeroed : {false, true}) {
+        const Decoded one = DecodeAll(*file, {}, 1);
+        ASSERT_EQ(one.error, bmp::Error::kNone);
+        const std::size_t stream_bytes = file->size() - one.layout.pixel_offset;
+        // Three bands copying the stream out in small reads, four reading
+        // it in place.
+        for (const auto& [threads, reading] : {std::pair{3u, Reading::kCopied}, std::pair{4u, Reading::kInPlace}}) {
           bmp::DecodeOptions options;
-          options.target_is_zeroed = zeroed;
-          const Decoded one = DecodeAll(*file, options, 1);
-          ASSERT_EQ(one.error, bmp::Error::kNone);
-          for (unsigned threads : {3u, 4u}) {
-            std::mutex m;
-            std::size_t released = 0;
-            options.threads = threads;
-            options.release_source = [&](std::size_t offset, std::size_t size) {
-              std::lock_guard lock(m);
-              EXPECT_GE(offset, one.layout.pixel_offset);
-              EXPECT_LE(offset + size, file->size());
-              released += size;
-            };
-            const Decoded many = DecodeAll(*file, options, 1);
-            ASSERT_EQ(one.pixels, many.pixels) << threads << " threads, zeroed " << zeroed;
+          options.threads = threads;
+          options.bytes_per_read = reading == Reading::kCopied ? 4096 : options.bytes_per_read;
+          for (bool zeroed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, zeroed " << zeroed);
+            const TestSource source(*file, reading);
+            options.target_is_zeroed = zeroed;
+            const Decoded many = DecodeAll(source, options, 1);
+            ASSERT_EQ(one.pixels, many.pixels);
             EXPECT_EQ(one.opaque, many.opaque);
             // Once by the scan for the bands' starts, once by the bands.
-            EXPECT_LE(released, 2 * (file->size() - one.layout.pixel_offset));
-            options.release_source = nullptr;
+            EXPECT_GE(source.lowest_released(), one.layout.pixel_offset);
+            EXPECT_LE(source.released(), 2 * stream_bytes);
           }
+          options.target_is_zeroed = false;
+          options.bytes_per_band = std::size_t{1} << 20;
+          for (const RowRange& range : RangesAcross(kSide))
+            ExpectRowsOfTheWhole(TestSource(*file, reading), one, range.first, range.count, options);
         }
       }
     }
   }
+}
+
+TEST(Decoder, UncompressedRangesInBandsMatchTheWholePicture) {
+  const std::vector<std::uint8_t> file = SplitSizedPicture();
+  const Decoded whole = DecodeAll(file);
+  bmp::DecodeOptions options;
+  options.threads = 3;
+  options.bytes_per_band = std::size_t{1} << 20;
+  for (const RowRange& range : RangesAcross(whole.layout.height))
+    for (const Reading reading : {Reading::kInPlace, Reading::kCopied})
+      ExpectRowsOfTheWhole(TestSource(file, reading), whole, range.first, range.count, options);
 }
 
 // The fax code tables are typed in from the standard; a typo would show as

@@ -1,0 +1,87 @@
+// How every part of the decoder reads the file: through a window onto it
+// that a reader moves forward, filled from the source a read at a time and
+// letting the source drop what the reader has passed.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+
+#include "bitmap_source.h"
+
+namespace bmp::detail {
+
+// How much of the file a reader passes before it lets the source drop it:
+// all bands together then hold little of a mapped file beside the picture.
+constexpr std::size_t kReleaseChunk = 256u << 10;
+
+class SourceWindow {
+ public:
+  // Reads ask for `capacity` bytes at most; the reader starts at `from`.
+  SourceWindow(const ByteSource& source, std::size_t capacity, std::size_t from)
+      : source_(source), capacity_(std::max<std::size_t>(capacity, 1)), released_(from) {}
+  SourceWindow(const SourceWindow&) = delete;
+  SourceWindow& operator=(const SourceWindow&) = delete;
+
+  std::size_t capacity() const { return capacity_; }
+
+  // Makes the file's bytes from `offset` readable, at least `need` of them
+  // (need <= capacity) unless the file ends first. When the window does not
+  // hold them it reads afresh, `ask` bytes (clamped to [need, capacity]):
+  // pointers from At() are then stale. Gives how many bytes are readable
+  // from `offset`; fewer than `need` only where the file ends.
+  std::size_t Get(std::size_t offset, std::size_t need, std::size_t ask) {
+    if (offset >= end_) return 0;
+    const std::size_t held_end = at_ + view_.size();
+    const bool inside = offset >= at_ && offset <= held_end;
+    if (!inside || (held_end - offset < need && held_end != end_)) Fill(offset, std::clamp(ask, need, capacity_));
+    return std::min(at_ + view_.size(), end_) - offset;
+  }
+
+  // The byte at `offset`, which the last Get made readable.
+  const std::uint8_t* At(std::size_t offset) const { return view_.data() + (offset - at_); }
+
+  // The reader will not come back before `offset`: the source may drop what
+  // lies behind it, a chunk at a time.
+  void Passed(std::size_t offset) {
+    if (offset > released_ && offset - released_ >= kReleaseChunk) Release(offset);
+  }
+
+  // The reader is done, at `offset`: all it passed may go.
+  void Done(std::size_t offset) {
+    if (offset > released_) Release(offset);
+  }
+
+ private:
+  void Fill(std::size_t offset, std::size_t ask) {
+    // Left uninitialised: only what a read puts there is ever looked at,
+    // and a source that holds the file never writes it.
+    if (!scratch_) scratch_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
+    view_ = source_.Read(offset, {scratch_.get(), ask});
+    at_ = offset;
+    if (view_.size() < ask) end_ = offset + view_.size();
+    reached_ = std::max(reached_, offset + view_.size());
+  }
+
+  // Never past what has been read, so never past the end of the file.
+  void Release(std::size_t offset) {
+    offset = std::min(offset, reached_);
+    if (offset <= released_) return;
+    source_.Release(released_, offset - released_);
+    released_ = offset;
+  }
+
+  const ByteSource& source_;
+  const std::size_t capacity_;
+  std::unique_ptr<std::uint8_t[]> scratch_;
+  std::span<const std::uint8_t> view_;  // the file's bytes from at_
+  std::size_t at_ = 0;
+  std::size_t end_ = std::numeric_limits<std::size_t>::max();  // where a short read found the file to end
+  std::size_t reached_ = 0;                                    // the furthest byte read, plus one
+  std::size_t released_;                                       // all before this has been released
+};
+
+}  // namespace bmp::detail

@@ -1,0 +1,65 @@
+// A picture reduced by area averaging as its rows come, top first: each
+// reduced pixel is the average of the source pixels its area covers, those
+// it covers in part by the share of them it covers. One-pixel stripes come
+// out grey, where taking every n-th pixel would keep one colour. Only the
+// reduced rows being gathered are held, never the source picture.
+#pragma once
+
+#include "platform/internal_only.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace forms {
+
+class AreaReduction {
+ public:
+  // Reduces `width` x `height` to `outWidth` x `outHeight`, each side on its
+  // own (1 <= out <= source; a side kept as it is passes through). Reduced
+  // row y is written to out + y * outStride, 0xAARRGGBB premultiplied.
+  AreaReduction(int width, int height, int outWidth, int outHeight, std::uint32_t* out, std::size_t outStride);
+
+  // The picture's next row: `width` pixels, 0xAARRGGBB premultiplied. Each
+  // reduced row is written as soon as the last row it covers has come;
+  // rows past the picture's last are ignored.
+  void AddRow(const std::uint32_t* row);
+
+  // Every reduced row has been written.
+  bool done() const { return current_ >= outHeight_; }
+
+ private:
+  // How a side of `from` pixels maps onto a side of `to` pixels (to <=
+  // from): output pixel j gathers the source pixels [fullFrom, fullTo)
+  // whole, and the pixels on either side of them by the share of each that
+  // lies in its span. A source pixel is never wider than an output pixel,
+  // so it is split between at most two neighbours, and its two shares add
+  // up to a whole.
+  struct Span {
+    int fullFrom = 0, fullTo = 0;
+    int before = -1;  // the source pixel split with the previous output pixel, or -1
+    std::uint32_t beforeShare = 0;
+    int after = -1;  // the source pixel split with the next output pixel, or -1
+    std::uint32_t afterShare = 0;
+    std::uint64_t total = 0;  // the sum of all shares gathered
+  };
+  static std::vector<Span> Spans(int from, int to);
+
+  void FinishRow();
+
+  int height_, outWidth_, outHeight_;
+  std::uint32_t* out_;
+  std::size_t outStride_;
+  std::vector<Span> across_, down_;
+  // Reciprocals of the shares a column gathers: a multiplication per
+  // channel instead of a division.
+  std::vector<double> perColumn_;
+  // A source row's sums across, and those of the reduced row being gathered
+  // and of the one after it, per channel (b g r a) in shares: a source row
+  // adds to at most these two.
+  std::vector<std::uint64_t> gathered_, currentSums_, followingSums_;
+  int next_ = 0;     // the source row AddRow takes next
+  int current_ = 0;  // the reduced row being gathered
+};
+
+}  // namespace forms
