@@ -86,9 +86,6 @@ TEST_P(FileDropTest, ShowsOnlyABitmapNamedAsOne) {
   const Size expected = row.shown ? Size(9, 4) : Size(2, 3);
   EXPECT_EQ(Shown1(), expected);
   EXPECT_EQ(ShownImage(), expected);
-  if (row.shown) {
-    EXPECT_NE(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data());
-  }
   ASSERT_EQ(static_cast<int>(modal.messages.size()), row.messages);
   for (const auto& m : modal.messages) {
     EXPECT_EQ(m.prompt, "BMPファイルではありません");

@@ -43,7 +43,6 @@ TEST_F(OpenCommandTest, ChoosingAFileShowsItAndRemembersItsFolderAlsoAfterAResta
   Open(Path("cat.bmp"));
   EXPECT_EQ(Shown1(), Size(7, 5));
   EXPECT_EQ(ShownImage(), Size(7, 5));
-  EXPECT_NE(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data()) << "each view owns its picture";
   EXPECT_EQ(FolderPath, Folder());
   EXPECT_EQ(settings::Read(settings::Folder), Folder());
   EXPECT_TRUE(modal.messages.empty());

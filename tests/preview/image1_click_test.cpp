@@ -24,13 +24,11 @@ class ThumbnailClickTest : public PreviewTest, public ::testing::WithParamInterf
     modal.openAnswers.push_back(path);
     Form1.mnuOpen_Click();
   }
-  // Both views hold their own copy of the same picture; the display mode
-  // decides which one is seen.
+  // Both views hold the picture; the display mode decides which is seen.
   void ExpectMainWindowShows(int width, int height) {
     const bool stretched = GetParam();
     EXPECT_EQ(SizeOf(Form1.Picture1.GetPicture()), Size(width, height));
     EXPECT_EQ(SizeOf(Form1.Image1.GetPicture()), Size(width, height));
-    EXPECT_NE(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data());
     EXPECT_EQ(Form1.Image1.Visible(), stretched);
     EXPECT_EQ(Form1.Picture1.Visible(), !stretched);
     EXPECT_EQ(Form1.mnuImage.Checked(), stretched);

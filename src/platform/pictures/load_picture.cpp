@@ -1,10 +1,12 @@
 // LoadPicture: the content decides the reader. Bitmaps go to our own
 // decoder, which writes straight into the picture's final buffer; the other
 // formats the run time accepts go to Qt's readers.
+#include <time.h>
+
 #include <QColorSpace>
 #include <QImage>
 #include <algorithm>
-#include <thread>
+#include <mutex>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/load_picture_file.h"
@@ -15,6 +17,7 @@
 #include "platform/pictures/internal/picture_limit.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
+#include "platform/system/internal/cpu_budget.h"
 
 namespace forms {
 namespace {
@@ -38,7 +41,7 @@ QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
 
   PictureBuffer buffer(layout.output_bytes);
   bmp::DecodeOptions options;
-  options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
+  options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
   options.target_is_zeroed = buffer.zeroed();
   const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
                                                {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
@@ -58,11 +61,64 @@ QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
   return image;
 }
 
+// The pixels of the file read last, while anybody still shows them. Every
+// way of showing a picture reads its file twice, once for each view of the
+// main window; when the second read finds the very same file unchanged,
+// checked on the file it has just opened, it hands out the same pixels
+// instead of decoding them again. Pictures are never changed once read, so
+// the two views cannot tell sharing from copies; a file replaced, rewritten
+// or touched in between is read anew.
+class LastRead {
+ public:
+  static LastRead& Shared() {
+    static LastRead last;
+    return last;
+  }
+  std::shared_ptr<const PictureData> Find(const MappedPictureFile::Identity& identity) {
+    std::lock_guard lock(mutex_);
+    return identity == identity_ ? pixels_.lock() : nullptr;
+  }
+  void Keep(const MappedPictureFile::Identity& identity, std::int64_t openedNs,
+            const std::shared_ptr<const PictureData>& pixels) {
+    std::lock_guard lock(mutex_);
+    // The system stamps changes with a coarse clock (a few milliseconds):
+    // a file changed again within the same tick as the change its stamp
+    // shows would look unchanged. Only a file whose last change is older
+    // than that when it is opened is certain to show any later change.
+    const bool settled = openedNs - identity.changed_ns > kStampTickNs;
+    identity_ = settled ? identity : MappedPictureFile::Identity{};
+    pixels_ = settled ? pixels : nullptr;
+  }
+
+ private:
+  static constexpr std::int64_t kStampTickNs = 20'000'000;
+  std::mutex mutex_;
+  MappedPictureFile::Identity identity_;
+  std::weak_ptr<const PictureData> pixels_;
+};
+
+std::int64_t NowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace
 
 Picture LoadPicture(const std::string& path) {
   if (path.empty()) return Picture();
-  return LoadPicture(MappedPictureFile(path));
+  const std::int64_t openedNs = NowNs();
+  const MappedPictureFile file(path);
+  std::shared_ptr<const PictureData> pixels = LastRead::Shared().Find(file.identity());
+  // The limit may have been lowered since (it is read on every load).
+  if (pixels && static_cast<std::size_t>(pixels->image.sizeInBytes()) > PictureMemoryLimit()) pixels.reset();
+  if (!pixels) {
+    pixels = LoadPicture(file).data();
+    LastRead::Shared().Keep(file.identity(), openedNs, pixels);
+  }
+  Picture picture(std::move(pixels));
+  picture.ReadFrom(path, false);
+  return picture;
 }
 
 Picture LoadPicture(const MappedPictureFile& file) {

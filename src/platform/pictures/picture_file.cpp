@@ -69,6 +69,10 @@ MappedPictureFile::MappedPictureFile(const std::string& path, Reading reading) {
   if (S_ISDIR(st.st_mode)) Raise(kErrPathFileAccess);
   if (!S_ISREG(st.st_mode)) Raise(kErrPathFileAccess);
   size_ = static_cast<std::size_t>(st.st_size);
+  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::uint64_t>(st.st_size),
+               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
   if (size_ == 0) return;
   if (reading == Reading::kSideBySide && size_ < kCopyBelow) {
     Copy(file.fd, path);

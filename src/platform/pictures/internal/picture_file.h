@@ -30,6 +30,15 @@ class MappedPictureFile final : public bmp::ByteSource {
 
   std::span<const std::uint8_t> bytes() const noexcept { return {data_, size_}; }
 
+  // Which file was opened and in what state, as the opened file said: the
+  // same identity twice means the same bytes, as far as the system tells.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  const Identity& identity() const noexcept { return identity_; }
+
   std::size_t size() const noexcept override { return size_; }
 
   // Files of a few megabytes, and copies, are read in place. Large files are
@@ -50,6 +59,7 @@ class MappedPictureFile final : public bmp::ByteSource {
   void Copy(int fd, const std::string& path);
   bool IsCopy() const noexcept;
 
+  Identity identity_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   int fd_ = -1;                              // kept open for large files

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
 
 #include "fixture_cases.h"
 #include "picture_files.h"
@@ -104,11 +107,71 @@ TEST_F(LoadPicture, UnreadableFileIsPermissionDenied) {
   EXPECT_EQ(ErrorOf(path), forms::kErrPermissionDenied);
 }
 
-TEST_F(LoadPicture, GivesANewPictureOnEachCall) {
-  const std::string path = bmp_test::Save(dir_, "p.bmp", bmp_test::AllCases()[0].file);
+// Each view of the main window reads the file again. When the second read
+// finds the very file the first one read, unchanged, the two share one copy
+// of the pixels; whatever happened to the file in between, the second read
+// shows the file as it is then.
+struct SecondRead {
+  const char* name;
+  void (*between)(const std::string& path, const bmp_test::Bytes& other);
+  enum { kShared, kReadAnew, kFails } outcome;
+};
+
+void PrintTo(const SecondRead& c, std::ostream* out) { *out << c.name; }
+
+class SecondReadTest : public LoadPicture, public ::testing::WithParamInterface<SecondRead> {};
+
+TEST_P(SecondReadTest, SharesThePixelsOnlyOfTheSameUnchangedFile) {
+  const SecondRead& c = GetParam();
+  const auto& cases = bmp_test::AllCases();
+  const bmp_test::FixtureCase& first = cases[0];
+  const auto other = std::find_if(cases.begin(), cases.end(), [&](const bmp_test::FixtureCase& k) {
+    return k.file.size() == first.file.size() && k.pixels != first.pixels;
+  });
+  ASSERT_NE(other, cases.end()) << "no fixture of the same size to rewrite with";
+  const std::string path = bmp_test::Save(dir_, "p.bmp", first.file);
+  // Older than the coarse clock's tick that stamps changes: a file changed
+  // within it could look unchanged, so a fresher file is never shared.
+  QThread::msleep(30);
+  const forms::Picture a = forms::LoadPicture(path);
+  c.between(path, other->file);
+  if (c.outcome == SecondRead::kFails) {
+    EXPECT_EQ(ErrorOf(path), forms::kErrFileNotFound);
+    return;
+  }
+  const forms::Picture b = forms::LoadPicture(path);
+  EXPECT_EQ(a.data() == b.data(), c.outcome == SecondRead::kShared);
+  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(a)), first.pixels);
+  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(b)), c.outcome == SecondRead::kShared ? first.pixels : other->pixels);
+  // Either view can be given another picture; the other keeps its own.
+  const forms::Picture replaced = forms::LoadPicture(bmp_test::Save(dir_, "q.bmp", other->file));
+  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(b)), c.outcome == SecondRead::kShared ? first.pixels : other->pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SecondReadTest,
+    ::testing::Values(SecondRead{"Unchanged", [](const std::string&, const bmp_test::Bytes&) {}, SecondRead::kShared},
+                      SecondRead{"RewrittenInPlace",
+                                 [](const std::string& path, const bmp_test::Bytes& other) {
+                                   bmp_test::WriteFile(path, other);  // the same file, truncated and written
+                                 },
+                                 SecondRead::kReadAnew},
+                      SecondRead{"ReplacedByAnother",
+                                 [](const std::string& path, const bmp_test::Bytes& other) {
+                                   bmp_test::WriteFile(path + ".new", other);
+                                   std::rename((path + ".new").c_str(), path.c_str());
+                                 },
+                                 SecondRead::kReadAnew},
+                      SecondRead{"Removed",
+                                 [](const std::string& path, const bmp_test::Bytes&) { std::remove(path.c_str()); },
+                                 SecondRead::kFails}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LoadPicture, AFileChangedJustBeforeItIsReadIsNotShared) {
+  const std::string path = bmp_test::Save(dir_, "fresh.bmp", bmp_test::AllCases()[0].file);
   const forms::Picture a = forms::LoadPicture(path), b = forms::LoadPicture(path);
   EXPECT_NE(a.data(), b.data());
-  EXPECT_NE(ImageOf(a).constBits(), ImageOf(b).constBits());
+  EXPECT_EQ(ImageOf(a), ImageOf(b));
 }
 
 TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
