@@ -1,6 +1,7 @@
 // File, Open: the dialog's set-up, the folder bookkeeping and both views,
 // with the dialog answered through the modal seam.
 #include <QDir>
+#include <QWidget>
 
 #include "loading/form1_fixture.h"
 
@@ -43,6 +44,9 @@ TEST_F(OpenCommandTest, ChoosingAFileShowsItAndRemembersItsFolderAlsoAfterAResta
   Open(Path("cat.bmp"));
   EXPECT_EQ(Shown1(), Size(7, 5));
   EXPECT_EQ(ShownImage(), Size(7, 5));
+  // Both views say, to a screen reader, which file they show.
+  for (QWidget* view : {forms::testing::NativeWidget(Form1.Picture1), forms::testing::NativeWidget(Form1.Image1)})
+    EXPECT_EQ(view->accessibleDescription(), "cat.bmp");
   EXPECT_EQ(FolderPath, Folder());
   EXPECT_EQ(settings::Read(settings::Folder), Folder());
   EXPECT_TRUE(modal.messages.empty());
