@@ -108,6 +108,11 @@ int main(int argc, char** argv) {
       QTest::qWait(50);
       std::vector<double> decode, path_, paint, reload;
       for (int i = 0; i < runs; ++i) {
+        // The views let go of the file's pixels first: with them still
+        // shown, the next read of the unchanged file would share them
+        // instead of decoding, and every figure would be a shared one.
+        pixmora::Form1.Picture1.SetPicture({});
+        pixmora::Form1.Image1.SetPicture({});
         auto t0 = Clock::now();
         { forms::Picture p = forms::LoadPicture(path.toStdString()); }
         auto t1 = Clock::now();
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
         view->repaint();  // the picture once more, as after an expose
         auto t4 = Clock::now();
         // A cancel shows the chosen file again: the same loads and paint
-        // without the folder being stored.
+        // without the folder being stored, the pixels still shown shared.
         pixmora::Form1.mnuOpen_Click();
         view->repaint();
         auto t5 = Clock::now();
