@@ -182,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MissingValueEmptiesKeyVal", "\"Other\"=\"x\"", "old", False, ""},
         ReadCase{"DoubleWordGivesItsCharacterCodesLastFirst", "\"V\"=dword:00004142", "", True, "&h4142"},
         ReadCase{"DoubleWordFollowsTheCallersText", "\"V\"=dword:00000102", "7", True, "&h712"},
-        ReadCase{"DoubleWordStopsAtItsFirstZeroByte", "\"V\"=dword:41004243", "", True, "&h4243"}),
+        ReadCase{"DoubleWordStopsAtItsFirstZeroByte", "\"V\"=dword:41004243", "", True, "&h4243"},
+        // A byte that is no character of the code page is one of its own.
+        ReadCase{"TextWhoseBytesAreNotUtf8ComesBackAsThem", "\"V\"=\"/opt/caf\xe9/\xff\"", "", True,
+                 "/opt/caf\xe9/\xff"},
+        ReadCase{"DoubleWordByteThatIsNoCharacterGivesItsOwnCode", "\"V\"=dword:000041fe", "", True, "&h41FE"}),
     [](const ::testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Launcher, MissingKeyEmptiesKeyVal) {
