@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/kept_files.h"
+
 namespace pixmora_test {
 
 // The store then lives in <folder>/Pixmora/Pixmora.conf. The store reads
@@ -30,6 +32,7 @@ inline QByteArray FileBytes(const QString& path) {
 }
 
 inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+  KeepTestFile(path, bytes);
   QDir().mkpath(path.section('/', 0, -2));
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);

@@ -22,11 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/kept_files.h"
+
 namespace {
 
 using namespace forms;
 
 void Write(const QString& path, const QByteArray& bytes) {
+  pixmora_test::KeepTestFile(path, bytes);
   QDir().mkpath(path.section('/', 0, -2));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
