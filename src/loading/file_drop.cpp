@@ -18,6 +18,12 @@ void DropOnView(Form1Type& form, DataObject& Data) {
     ShowNotBitmap();
     return;
   }
+  // No file's name holds a zero byte (a URL's %00 makes one): the system
+  // would read the name only up to it, which names another file.
+  if (InStr(1, Data.Files(1), std::string(1, '\0')) != 0) {
+    ShowNotBitmap();
+    return;
+  }
   ResumeNext resume;
   resume([&] { form.Picture1.SetPicture(LoadPicture(Data.Files(1))); });
   resume([&] { form.Image1.SetPicture(LoadPicture(Data.Files(1))); });

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/kept_files.h"
+
 namespace pixmora_test {
 
 // REGEDIT4 text: the header, then `body` as it is.
@@ -41,6 +43,7 @@ inline QByteArray Quoted(const QString& text) {
 }
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  KeepTestFile(path, bytes);
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())

@@ -1,7 +1,11 @@
 // The System Info button's work over hives written here: which registry place
 // is read, what is started, and when the one message comes instead.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -13,6 +17,7 @@
 #include "about/hive_writer.h"
 #include "platform/system/registry.h"
 #include "platform/testing/shell_testing.h"
+#include "support/byte_names.h"
 #include "support/scripted_modal.h"
 
 namespace {
@@ -23,6 +28,7 @@ using pixmora::frmAbout;
 
 const char kNotAvailable[] = "現時点ではｼｽﾃﾑ情報を使用できません";
 const QByteArray kFirstKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n";
+const char kProgramKeyName[] = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 const QByteArray kSecondKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n";
 
 // A folder with two stand-in programs, each leaving its own mark when started:
@@ -147,6 +153,103 @@ TEST_F(Launcher, EveryPressStartsFromTheFirstPlaceAgain) {
   EXPECT_EQ(modal.messages.size(), 1u);
 }
 
+// The program a careful launcher starts: only one that nobody but this user
+// and root could have put there. Each row changes the first program, or the
+// way to it, and names it in the first place.
+struct TrustCase {
+  const char* name;
+  void (*arrange)(const QString& root);  // may make root/named, a link to name instead
+  bool starts;
+};
+
+class ProgramTrust : public Launcher, public ::testing::WithParamInterface<TrustCase> {};
+
+void Mode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+void Link(const QString& target, const QString& link) {
+  QDir().mkpath(QFileInfo(link).absolutePath());
+  ASSERT_TRUE(QFile::link(target, link));
+}
+
+TEST_P(ProgramTrust, StartsOnlyWhatOthersCouldNotHaveReplaced) {
+  GetParam().arrange(root);
+  const QString named = QFileInfo(root + "/named").isSymLink() ? root + "/named" : root + "/info/sysinfo";
+  WriteHive(kFirstKey + "\"PATH\"=" + Quoted(named) + "\r\n");
+  frmAbout.StartSysInfo();
+  if (GetParam().starts) {
+    EXPECT_TRUE(WaitForMark(Mark("first")));
+    EXPECT_TRUE(modal.messages.empty());
+  } else {
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].prompt, kNotAvailable);
+    EXPECT_TRUE(started.empty());
+  }
+  EXPECT_TRUE(WaitForEnd(started));
+  Mode(root + "/info", 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgramTrust,
+    ::testing::Values(TrustCase{"WrittenOnlyByItsOwner", [](const QString&) {}, true},
+                      TrustCase{"WritableByItsGroup", [](const QString& r) { Mode(r + "/info/sysinfo", 0775); }, false},
+                      TrustCase{"WritableByOthers", [](const QString& r) { Mode(r + "/info/sysinfo", 0757); }, false},
+                      TrustCase{"InAFolderOthersMayWrite", [](const QString& r) { Mode(r + "/info", 0777); }, false},
+                      TrustCase{"InAFolderOthersMayWriteWithTheStickyBit",
+                                [](const QString& r) { Mode(r + "/info", 01777); }, true},
+                      TrustCase{"ThroughALinkInAFolderOthersMayWrite",
+                                [](const QString& r) {
+                                  QDir().mkpath(r + "/open");
+                                  Link(r + "/info/sysinfo", r + "/open/sysinfo");
+                                  Mode(r + "/open", 0777);
+                                  Link(r + "/open/sysinfo", r + "/named");
+                                },
+                                false},
+                      TrustCase{"ThroughALinkIntoAFolderOthersMayWrite",
+                                [](const QString& r) {
+                                  Link(r + "/info", r + "/named-folder");
+                                  Link(r + "/named-folder/sysinfo", r + "/named");
+                                  Mode(r + "/info", 0777);
+                                },
+                                false},
+                      TrustCase{"ThroughLinksThatAreSafe",
+                                [](const QString& r) {
+                                  Link("info", r + "/named-folder");
+                                  Link(r + "/named-folder/../info/sysinfo", r + "/named");
+                                },
+                                true}),
+    [](const ::testing::TestParamInfo<TrustCase>& row) { return std::string(row.param.name); });
+
+// Owned by another user: as root, the test gives the program to nobody.
+TEST_F(Launcher, ProgramOwnedByAnotherUserIsNotStarted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(::chown(QFile::encodeName(root + "/info/sysinfo").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  WriteHive(kFirstKey + "\"PATH\"=\"$DIR/info/sysinfo\"\r\n");
+  frmAbout.StartSysInfo();
+  ASSERT_EQ(modal.messages.size(), 1u);
+  EXPECT_TRUE(started.empty());
+}
+
+// A path whose bytes are not UTF-8 starts exactly that file, not the one Qt's
+// text would have named (each such byte made U+FFFD).
+TEST_F(Launcher, PathThatIsNotUtf8StartsTheFileItsBytesName) {
+  WriteMarkingProgram(root + "/info/made-first", Mark("first"));
+  WriteMarkingProgram(root + "/info/sys\uFFFDinfo", Mark("decoy"));
+  const QByteArray bytes = QFile::encodeName(root) + "/info/sys\xfeinfo";
+  const RemovedByBytes removed(bytes.toStdString());
+  ASSERT_EQ(::rename(QFile::encodeName(root + "/info/made-first").constData(), bytes.constData()), 0);
+  WriteFile(hive, Hive(kFirstKey + "\"PATH\"=\"" + bytes + "\"\r\n"));
+  std::string KeyVal;
+  EXPECT_EQ(frmAbout.GetKeyValue(HKEY_LOCAL_MACHINE, kProgramKeyName, "PATH", KeyVal), True);
+  EXPECT_EQ(KeyVal, bytes.toStdString());
+  frmAbout.StartSysInfo();
+  EXPECT_TRUE(WaitForMark(Mark("first")));
+  EXPECT_TRUE(WaitForEnd(started));
+  EXPECT_FALSE(Marked("decoy"));
+  EXPECT_TRUE(modal.messages.empty());
+}
+
 // GetKeyValue alone, over one value of one key.
 struct ReadCase {
   const char* name;
@@ -182,7 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MissingValueEmptiesKeyVal", "\"Other\"=\"x\"", "old", False, ""},
         ReadCase{"DoubleWordGivesItsCharacterCodesLastFirst", "\"V\"=dword:00004142", "", True, "&h4142"},
         ReadCase{"DoubleWordFollowsTheCallersText", "\"V\"=dword:00000102", "7", True, "&h712"},
-        ReadCase{"DoubleWordStopsAtItsFirstZeroByte", "\"V\"=dword:41004243", "", True, "&h4243"}),
+        ReadCase{"DoubleWordStopsAtItsFirstZeroByte", "\"V\"=dword:41004243", "", True, "&h4243"},
+        // A byte that is no character of the code page is one of its own.
+        ReadCase{"TextWhoseBytesAreNotUtf8ComesBackAsThem", "\"V\"=\"/opt/caf\xe9/\xff\"", "", True,
+                 "/opt/caf\xe9/\xff"},
+        ReadCase{"DoubleWordByteThatIsNoCharacterGivesItsOwnCode", "\"V\"=dword:000041fe", "", True, "&h41FE"}),
     [](const ::testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Launcher, MissingKeyEmptiesKeyVal) {

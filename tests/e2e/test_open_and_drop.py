@@ -138,6 +138,15 @@ class OpenAndDrop(E2ETestCase):
                 program.main_window()
                 wait_for(lambda: len(display.find_windows("^Pixmora$")) == 2, what="the not-a-bitmap message")
 
+    def test_command_line_name_whose_bytes_are_not_utf8_shows_that_file(self):
+        # The quadrants are in "a\xfe.bmp"; beside it, under the name Qt's
+        # text would make of those bytes (U+FFFD for the byte), a blue one.
+        named = os.fsdecode(os.fsencode(self.tmp) + b"/a\xfe.bmp")
+        write_bmp24(named, W, H, quadrant)
+        write_bmp24(os.path.join(self.tmp, "a\ufffd.bmp"), W, H, lambda x, y: BLUE)
+        with Display(1000, 700) as display, Program(display, [named], home=self.home_with("Image")) as program:
+            self.assert_stretched(display, program.main_window())
+
 
 if __name__ == "__main__":
     unittest.main()

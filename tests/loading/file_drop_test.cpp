@@ -1,5 +1,7 @@
 // Dropping on either view: the name test, both loads, one message at most,
 // and no trace in the folder bookkeeping or on the dropped file.
+#include <cstdio>
+
 #include <QCryptographicHash>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 #include "loading/form1_fixture.h"
+#include "support/byte_names.h"
 
 namespace {
 
@@ -135,6 +138,71 @@ TEST_F(NonFileDropTest, TextAndRemoteUrlsAreIgnored) {
   EXPECT_EQ(ShownImage(), Size(2, 3));
   EXPECT_TRUE(modal.messages.empty());
 }
+
+// A file named by bytes that are not UTF-8: written under a name of text,
+// then renamed.
+void WriteBmp24AtBytes(const QString& dir, const std::string& name, int width, int height) {
+  const QString made = dir + "/made.bmp";
+  WriteBmp24(made, width, height);
+  ASSERT_EQ(::rename(QFile::encodeName(made).constData(), (QFile::encodeName(dir).toStdString() + "/" + name).c_str()),
+            0);
+}
+
+// file: URLs as other programs write them. $DIR is the test folder ("/tmp/x"),
+// $HOSTED the same without its first slash, so that "file://$HOSTED" puts
+// the folder's first part where a URL names the machine.
+struct UrlRow {
+  const char* name;
+  const char* url;
+  Size shown;  // (2, 3): what the views showed before
+  int messages;
+};
+
+void PrintTo(const UrlRow& row, std::ostream* os) { *os << row.name; }
+
+class UrlDropTest : public DropTest, public ::testing::WithParamInterface<UrlRow> {
+ protected:
+  void SetUp() override {
+    DropTest::SetUp();
+    // a\xFE.bmp, and beside it the name Qt would have made of it.
+    WriteBmp24AtBytes(dir.path(), "a\xfe.bmp", 6, 5);
+    WriteBmp24(QPath("a\uFFFD.bmp"), 7, 7);
+    // secret.bmp cut at a zero byte.
+    WriteBmp24(QPath("secret"), 8, 8);
+    WriteBmp24(QPath("写.bmp"), 3, 3);
+    before = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // where a relative name would be looked for
+  }
+  void TearDown() override {
+    QDir::setCurrent(before);
+    DropTest::TearDown();
+    RemoveByBytes(QFile::encodeName(dir.path()).toStdString());
+  }
+  QString before;
+};
+
+TEST_P(UrlDropTest, TakesTheFileTheUrlNamesOnThisMachineOnly) {
+  QString url = QString::fromUtf8(GetParam().url);
+  url.replace("$DIR", dir.path()).replace("$HOSTED", dir.path().mid(1));
+  QMimeData mime;
+  mime.setUrls({QUrl(url)});
+  Drop(mime, View::Image1);
+  EXPECT_EQ(Shown1(), GetParam().shown) << url.toStdString();
+  EXPECT_EQ(ShownImage(), GetParam().shown);
+  EXPECT_EQ(static_cast<int>(modal.messages.size()), GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, UrlDropTest,
+    ::testing::Values(UrlRow{"EscapedByteNamesThatFile", "file://$DIR/a%FE.bmp", Size(6, 5), 0},
+                      UrlRow{"EscapedUtf8NamesThatFile", "file://$DIR/%E5%86%99.bmp", Size(3, 3), 0},
+                      UrlRow{"ZeroByteRefusesTheDrop", "file://$DIR/secret%00.bmp", Size(2, 3), 1},
+                      UrlRow{"LocalhostIsThisMachine", "file://localhost$DIR/cat.bmp", Size(9, 4), 0},
+                      UrlRow{"LocalhostInCapitals", "file://LOCALHOST$DIR/cat.bmp", Size(9, 4), 0},
+                      UrlRow{"NoAuthorityAtAll", "file:$DIR/cat.bmp", Size(9, 4), 0},
+                      UrlRow{"OtherHostIsNotThisMachine", "file://$HOSTED/cat.bmp", Size(2, 3), 0},
+                      UrlRow{"RelativeUrlIsNoFileList", "file:cat.bmp", Size(2, 3), 0}),
+    [](const ::testing::TestParamInfo<UrlRow>& row) { return std::string(row.param.name); });
 
 // Names the file manager never sends (it sends full paths), but a file list
 // can hold: four characters are refused before the extension test.

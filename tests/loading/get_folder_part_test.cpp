@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"NameWithoutFolder", "cat.bmp", ""}, Row{"EmptyText", "", ""},
                       Row{"NetworkPathConsumesBothLeadingSeparators", "//server/share/cat.bmp", "//server/share/"},
                       Row{"JapaneseNames", "/home/me/写真/ﾈｺ.bmp", "/home/me/写真/"},
+                      // Names from another system's code page: the bytes stay as they are.
+                      Row{"BytesThatAreNotUtf8", "/home/me/caf\xe9/\xfe\xff.bmp", "/home/me/caf\xe9/"},
                       Row{"NineteenSeparatorsGiveTheFolder", Levels(18) + "/cat.bmp", Levels(18) + "/"},
                       Row{"TwentySeparatorsGiveError", Levels(19) + "/cat.bmp", "ERROR"},
                       Row{"TwentySeparatorsEndingInOneGiveError", Levels(19) + "/", "ERROR"},

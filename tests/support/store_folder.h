@@ -12,11 +12,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/kept_files.h"
+
 namespace pixmora_test {
 
-// The store then lives in <folder>/Pixmora/Pixmora.conf. QSettings reads
-// XDG_CONFIG_HOME once per process, so tests move it this way instead.
+// The store then lives in <folder>/Pixmora/Pixmora.conf. The store reads
+// XDG_CONFIG_HOME at each use; QSettings, which tests use to read the file
+// as earlier versions did, reads it once per process and is moved apart.
 inline void UseSettingsFolder(const QString& folder) {
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
@@ -28,6 +32,7 @@ inline QByteArray FileBytes(const QString& path) {
 }
 
 inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+  KeepTestFile(path, bytes);
   QDir().mkpath(path.section('/', 0, -2));
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);

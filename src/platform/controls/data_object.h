@@ -15,9 +15,11 @@ class DataObject {
   DataObject(const DataObject&) = delete;
   DataObject& operator=(const DataObject&) = delete;
 
-  // vbCFFiles: true when the drop carries local files.
+  // vbCFFiles: true when the drop carries local files: file: URLs with an
+  // absolute path on this machine (no host, or "localhost").
   bool GetFormat(Integer format) const;
-  // The full local path of dropped file `index`, counted from 1; raises when absent.
+  // The full local path of dropped file `index`, counted from 1, as the bytes
+  // its URL's escapes give (a %00 stays a zero byte); raises when absent.
   std::string Files(Integer index) const;
   Long FilesCount() const;
 

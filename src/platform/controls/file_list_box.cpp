@@ -7,8 +7,6 @@
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QListView>
 #include <QLocale>
 #include <QRegularExpression>
@@ -21,10 +19,18 @@
 
 namespace forms {
 
+namespace {
+// A name as the folder holds it, and as text to match, sort and show.
+struct Entry {
+  std::string bytes;
+  QString text;
+};
+}  // namespace
+
 struct FileListBox::Names {
   std::string path;
   std::string pattern = "*.*";
-  QStringList list;
+  std::vector<Entry> list;
   bool stale = false;
 };
 
@@ -45,21 +51,22 @@ QCollator NaturalOrder() {
   return collator;
 }
 
-void SortNaturally(QStringList& names) {
+void SortNaturally(std::vector<Entry>& names) {
   // One sort key per name: comparing keys is far cheaper than collating
   // the names again at each of the sort's comparisons.
   const QCollator collator = NaturalOrder();
-  std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
+  std::vector<std::pair<QCollatorSortKey, std::size_t>> keyed;
   keyed.reserve(names.size());
-  for (qsizetype i = 0; i < names.size(); ++i) keyed.emplace_back(collator.sortKey(names[i]), i);
+  for (std::size_t i = 0; i < names.size(); ++i) keyed.emplace_back(collator.sortKey(names[i].text), i);
   std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
     const int byKey = a.first.compare(b.first);
-    // Names equal to the collator (cat.bmp, CAT.bmp; f1, f01) still get one fixed order.
-    return byKey != 0 ? byKey < 0 : names[a.second] < names[b.second];
+    // Names equal to the collator (cat.bmp, CAT.bmp; f1, f01; two names
+    // that differ only in bytes that are not UTF-8) still get one fixed order.
+    return byKey != 0 ? byKey < 0 : names[a.second].bytes < names[b.second].bytes;
   });
-  QStringList sorted;
+  std::vector<Entry> sorted;
   sorted.reserve(names.size());
-  for (const auto& k : keyed) sorted.append(names[k.second]);
+  for (const auto& k : keyed) sorted.push_back(std::move(names[k.second]));
   names = std::move(sorted);
 }
 
@@ -85,7 +92,7 @@ bool IsRegularFile(int folder, const dirent& entry) {
   return ::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-QStringList ListFolder(const std::string& path, const std::string& pattern) {
+std::vector<Entry> ListFolder(const std::string& path, const std::string& pattern) {
   if (path.empty()) return {};
   std::vector<QRegularExpression> filters;
   for (const QString& p : QDir::nameFiltersFromString(QString::fromStdString(pattern)))
@@ -93,15 +100,17 @@ QStringList ListFolder(const std::string& path, const std::string& pattern) {
   DIR* folder = ::opendir(path.c_str());
   if (!folder) return {};
   // Regular files and links to them; no dot files, folders, broken links,
-  // devices or pipes.
-  QStringList names;
+  // devices or pipes. The name is kept as the folder's bytes, which are what
+  // opens the file; the text, where a byte that is not UTF-8 shows as U+FFFD,
+  // is only matched, sorted and shown.
+  std::vector<Entry> names;
   while (const dirent* entry = ::readdir(folder)) {
     if (entry->d_name[0] == '.') continue;
-    const QString name = QFile::decodeName(entry->d_name);
+    Entry name{entry->d_name, QString::fromUtf8(entry->d_name)};
     if (std::none_of(filters.begin(), filters.end(),
-                     [&](const QRegularExpression& f) { return f.match(name).hasMatch(); }))
+                     [&](const QRegularExpression& f) { return f.match(name.text).hasMatch(); }))
       continue;
-    if (IsRegularFile(::dirfd(folder), *entry)) names.append(name);
+    if (IsRegularFile(::dirfd(folder), *entry)) names.push_back(std::move(name));
   }
   ::closedir(folder);
   SortNaturally(names);
@@ -125,8 +134,10 @@ void FileListBox::Create(Form& owner, Single left, Single top, Single width, Sin
 std::string FileListBox::Path() const { return names_->path; }
 
 void FileListBox::Path(const std::string& folder) {
-  const QFileInfo info(QString::fromStdString(folder));
-  if (folder.empty() || !info.isAbsolute() || !info.isDir()) Raise(kErrPathNotFound);
+  struct stat info;
+  if (folder.empty() || folder[0] != '/' || folder.find('\0') != std::string::npos ||
+      ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    Raise(kErrPathNotFound);
   if (!MayList(folder)) Raise(kErrPermissionDenied);
   names_->path = folder;
   names_->stale = true;
@@ -148,7 +159,12 @@ void FileListBox::ListIfStale() const {
   if (!names_->stale) return;
   names_->list = ListFolder(names_->path, names_->pattern);
   names_->stale = false;
-  if (QListView* view = ViewOf(*this)) static_cast<QStringListModel*>(view->model())->setStringList(names_->list);
+  if (QListView* view = ViewOf(*this)) {
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(names_->list.size()));
+    for (const Entry& entry : names_->list) shown.append(entry.text);
+    static_cast<QStringListModel*>(view->model())->setStringList(shown);
+  }
 }
 
 Integer FileListBox::ListCount() const { return ListCountLong(); }
@@ -160,8 +176,8 @@ Long FileListBox::ListCountLong() const {
 
 std::string FileListBox::List(Long index) const {
   ListIfStale();
-  if (index < 0 || index >= names_->list.size()) Raise(kErrInvalidPropertyIndex);
-  return names_->list[index].toStdString();
+  if (index < 0 || static_cast<std::size_t>(index) >= names_->list.size()) Raise(kErrInvalidPropertyIndex);
+  return names_->list[static_cast<std::size_t>(index)].bytes;
 }
 
 }  // namespace forms

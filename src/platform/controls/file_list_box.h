@@ -41,7 +41,8 @@ class FileListBox : public Control {
   Integer ListCount() const;
   // The same count without the 16-bit limit, for folders of more names.
   Long ListCountLong() const;
-  // The name at `index`, from 0; raises 381 outside the list.
+  // The name at `index`, from 0, as the folder's bytes (which need not be
+  // UTF-8); raises 381 outside the list.
   std::string List(Long index) const;
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/controls/internal/open_dialog.h"
 
+#include <dirent.h>
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/runtime/internal/dialog_owner.h"
 
@@ -68,6 +71,40 @@ void FitColumnsOnceListed(QFileDialog& dialog) {
   });
 }
 
+// The entries of `folder` whose names Qt shows as `shown`.
+std::vector<std::string> EntriesShownAs(const std::string& folder, const QString& shown) {
+  std::vector<std::string> found;
+  DIR* listing = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!listing) return found;
+  while (const dirent* entry = ::readdir(listing))
+    if (QString::fromUtf8(entry->d_name) == shown) found.emplace_back(entry->d_name);
+  ::closedir(listing);
+  return found;
+}
+
+// The dialog lists names through Qt, which shows each byte of a name that is
+// not UTF-8 as U+FFFD, and hands the choice back as that text. Where a part
+// of the chosen path holds U+FFFD, the folder is listed to find the entry
+// that shows so; two entries that show alike (a\xFE.bmp, a\xFF.bmp and a
+// real "a\uFFFD.bmp") cannot be told apart, and the choice is refused. A
+// typed name that matches nothing is the name typed.
+std::optional<std::string> BytesOfChoice(const QString& chosen) {
+  if (!chosen.contains(QChar::ReplacementCharacter)) return chosen.toStdString();
+  const QStringList parts = chosen.split('/');
+  std::string path = parts.front().toStdString();
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    std::string bytes = part.toStdString();
+    if (part.contains(QChar::ReplacementCharacter)) {
+      const std::vector<std::string> entries = EntriesShownAs(path, part);
+      if (entries.size() > 1) return std::nullopt;
+      if (entries.size() == 1) bytes = entries.front();
+    }
+    path += '/' + bytes;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& r) {
@@ -87,7 +124,7 @@ std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& r) {
   CentreOver(*dialog, dialog->parentWidget());
   const bool accepted = dialog->exec() == QDialog::Accepted;
   std::optional<std::string> chosen;
-  if (dialog && accepted && !dialog->selectedFiles().isEmpty()) chosen = dialog->selectedFiles().front().toStdString();
+  if (dialog && accepted && !dialog->selectedFiles().isEmpty()) chosen = BytesOfChoice(dialog->selectedFiles().front());
   delete dialog;
   return chosen;
 }

@@ -1,8 +1,12 @@
 #include "platform/runtime/program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QSessionManager>
 #include <QTranslator>
@@ -26,6 +30,37 @@ void LoadToolkitTranslation(QApplication& app) {
     QApplication::installTranslator(translator);
 }
 
+// The arguments that are not options, as the bytes they came as: Qt's parser
+// gives them as text, where a byte that is not UTF-8 becomes U+FFFD and so
+// names another file. The parser knows only options without values, so an
+// argument is one of them when it starts with '-' and is more than "-", and
+// every argument after "--" is not.
+std::vector<std::string> PositionalArguments(int argc, char** argv) {
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
+      positional.push_back(arg);
+    }
+  }
+  return positional;
+}
+
+// `path` from the folder the program was started in, by bytes as well.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::vector<char> folder(4096);
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    folder.resize(folder.size() * 2);
+  }
+  const std::string base = folder.data();
+  return base == "/" ? "/" + path : base + "/" + path;
+}
+
 // --help, --version and bad options are answered before any display is
 // needed, so they work in a terminal without a desktop.
 std::vector<std::string> ParseCommandLine(int argc, char** argv) {
@@ -38,9 +73,13 @@ std::vector<std::string> ParseCommandLine(int argc, char** argv) {
   parser.addVersionOption();
   parser.addPositionalArgument("file", "The bitmap to show.", "[FILE]");
   parser.process(parsing);
-  std::vector<std::string> files;
-  for (const QString& arg : parser.positionalArguments())
-    files.push_back(QFileInfo(arg).absoluteFilePath().toStdString());
+  std::vector<std::string> files = PositionalArguments(argc, argv);
+  if (files.size() != static_cast<std::size_t>(parser.positionalArguments().size())) {
+    // Not the parser's reading after all: take its text, as far as it goes.
+    files.clear();
+    for (const QString& arg : parser.positionalArguments()) files.push_back(QFile::encodeName(arg).toStdString());
+  }
+  for (std::string& file : files) file = Absolute(file);
   return files;
 }
 

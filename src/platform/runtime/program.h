@@ -9,7 +9,8 @@
 
 namespace forms {
 
-// `start` gets the files named on the command line, made absolute.
+// `start` gets the files named on the command line, made absolute, as the
+// bytes they were given as.
 int RunProgram(int argc, char** argv, const std::function<void(const std::vector<std::string>& files)>& start);
 
 }  // namespace forms

@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include "platform/runtime/internal/byte_text.h"
+
 namespace forms {
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+// Through the byte-exact form: a path's bytes that are not UTF-8 survive
+// every cut, each counting as one character.
+QString Q(const std::string& s) { return TextOfBytes(s); }
+std::string S(const QString& s) { return BytesOfText(s); }
 }  // namespace
 
 long Len(const std::string& s) { return Q(s).size(); }

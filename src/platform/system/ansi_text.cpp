@@ -1,24 +1,22 @@
 #include "platform/system/ansi_text.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include "platform/runtime/errors.h"
+#include "platform/runtime/internal/byte_text.h"
 
 namespace forms {
 
-std::string FromAnsi(const std::uint8_t* data, std::size_t size) {
-  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  return QString::fromLocal8Bit(bytes).toStdString();
-}
+// The run time's text is the code page's bytes already: nothing to convert,
+// and a byte that is no character of it stays the byte it was.
+std::string FromAnsi(const std::uint8_t* data, std::size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 Long Asc(const std::string& text) {
-  const QString s = QString::fromStdString(text);
+  const QString s = TextOfBytes(text);
   if (s.isEmpty()) Raise(kErrInvalidCall);
   const qsizetype length = s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1;
-  const QByteArray bytes = s.left(length).toLocal8Bit();
   quint32 code = 0;
-  for (char b : bytes) code = code << 8 | static_cast<quint8>(b);
+  for (char b : BytesOfText(s.left(length))) code = code << 8 | static_cast<quint8>(b);
   return static_cast<Long>(code);
 }
 

@@ -1,12 +1,16 @@
 #include "platform/system/registry.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
+#include "platform/runtime/internal/byte_text.h"
+#include "platform/system/internal/checked_file.h"
 #include "platform/system/internal/registry_hive.h"
 
 namespace forms {
@@ -14,32 +18,40 @@ namespace {
 
 // A hive larger than this is not an export of a few keys; it reads as damaged
 // rather than filling memory.
-constexpr qint64 kMaxHiveBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxHiveBytes = 16 * 1024 * 1024;
 
 // Rights that would let the caller change the hive.
 constexpr Long kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x00010000 /* DELETE */ |
                               0x00040000 /* WRITE_DAC */ | 0x00080000 /* WRITE_OWNER */;
 
-QString MachineHivePath() {
-  const QByteArray named = qgetenv("PIXMORA_HKLM");
-  if (!named.isEmpty()) return QString::fromLocal8Bit(named);
-  QString dirs = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_DIRS"));
-  if (dirs.isEmpty()) dirs = "/etc/xdg";
-  QStringList searched = dirs.split(':', Qt::SkipEmptyParts);
+// The hive's path as bytes, from the variables as they are set.
+std::string MachineHivePath() {
+  std::string named = qgetenv("PIXMORA_HKLM").toStdString();
+  if (!named.empty()) return named;
+  std::string dirs = qgetenv("XDG_CONFIG_DIRS").toStdString();
+  if (dirs.empty()) dirs = "/etc/xdg";
+  std::vector<std::string> searched;
+  for (std::size_t at = 0; at <= dirs.size();) {
+    std::size_t colon = dirs.find(':', at);
+    if (colon == std::string::npos) colon = dirs.size();
+    if (colon > at) searched.push_back(dirs.substr(at, colon - at));
+    at = colon + 1;
+  }
 #ifdef PIXMORA_SYSCONFDIR
   // Installed under /usr/local, the program's default hive lands in
   // /usr/local/etc/xdg, which the desktop's list does not name.
-  const QString installed = QStringLiteral(PIXMORA_SYSCONFDIR "/xdg");
-  if (!searched.contains(installed)) searched.append(installed);
+  const std::string installed = PIXMORA_SYSCONFDIR "/xdg";
+  if (std::find(searched.begin(), searched.end(), installed) == searched.end()) searched.push_back(installed);
 #endif
-  QString first;
-  for (const QString& dir : searched) {
-    if (QDir::isRelativePath(dir)) continue;  // relative entries are invalid and ignored
-    QString path = dir + "/Pixmora/HKEY_LOCAL_MACHINE.reg";
-    if (QFileInfo::exists(path)) return path;
-    if (first.isEmpty()) first = path;
+  std::string first;
+  for (const std::string& dir : searched) {
+    if (dir[0] != '/') continue;  // relative entries are invalid and ignored
+    std::string path = dir + "/Pixmora/HKEY_LOCAL_MACHINE.reg";
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) return path;
+    if (first.empty()) first = path;
   }
-  return first.isEmpty() ? "/etc/xdg/Pixmora/HKEY_LOCAL_MACHINE.reg" : first;
+  return first.empty() ? "/etc/xdg/Pixmora/HKEY_LOCAL_MACHINE.reg" : first;
 }
 
 struct OpenKey {
@@ -67,19 +79,18 @@ Long RegOpenKeyExA(Long key, const std::string& subKey, Long options, Long samDe
   result = 0;
   if (key != HKEY_LOCAL_MACHINE) return IsPredefinedRoot(key) ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
 
-  const QString path = MachineHivePath();
-  const QFileInfo info(path);
-  // Only a plain file: reading a pipe or a device could wait for ever or not end.
-  if (!info.isFile()) return ERROR_FILE_NOT_FOUND;
-  if ((samDesired & kWriteRights) && !info.isWritable()) return ERROR_ACCESS_DENIED;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return ERROR_ACCESS_DENIED;
-  QByteArray text;
-  if (file.size() <= kMaxHiveBytes) text = file.read(kMaxHiveBytes + 1);
-  if (text.size() > kMaxHiveBytes) text.clear();  // grew while being read
+  // The bytes parsed are those of the descriptor checked: a path swapped
+  // for a pipe after a look at it cannot make the read wait.
+  const std::string path = MachineHivePath();
+  const CheckedFile file = ReadCheckedFile(path, kMaxHiveBytes);
+  if (file.outcome == FileRead::kAbsent || file.outcome == FileRead::kNotAFile) return ERROR_FILE_NOT_FOUND;
+  if ((samDesired & kWriteRights) && ::access(path.c_str(), W_OK) != 0) return ERROR_ACCESS_DENIED;
+  if (file.outcome == FileRead::kUnreadable) return ERROR_ACCESS_DENIED;
 
-  const Hive hive = Hive::Parse(text, "HKEY_LOCAL_MACHINE");
-  const HiveValues* values = hive.Find(QString::fromLocal8Bit(subKey.c_str()));
+  // Too large a file reads as damaged, as an empty one does.
+  const Hive hive =
+      Hive::Parse(QByteArrayView(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())), "HKEY_LOCAL_MACHINE");
+  const HiveValues* values = hive.Find(TextOfBytes(subKey));
   if (!values) return ERROR_FILE_NOT_FOUND;
   result = NewHandle();
   OpenKeys()[result] = OpenKey{*values, samDesired};
@@ -92,7 +103,7 @@ Long RegQueryValueExA(Long key, const std::string& valueName, Long reserved, Lon
   const auto it = OpenKeys().find(key);
   if (it == OpenKeys().end()) return ERROR_INVALID_HANDLE;
   if (!(it->second.rights & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  const auto value = it->second.values.find(QString::fromLocal8Bit(valueName.c_str()).toCaseFolded());
+  const auto value = it->second.values.find(TextOfBytes(valueName).toCaseFolded());
   if (value == it->second.values.end()) return ERROR_FILE_NOT_FOUND;
   const auto& bytes = value->second.bytes;
   type = value->second.type;

@@ -1,16 +1,17 @@
 #include "platform/system/internal/registry_hive.h"
 
-#include <QList>
 #include <optional>
+
+#include "platform/runtime/internal/byte_text.h"
 
 namespace forms {
 namespace {
 
 QString Fold(const QString& name) { return name.toCaseFolded(); }
 
-// The export's text is in the system's ANSI code page, which is the locale's
-// character set here (UTF-8).
-QString Text(const QByteArray& bytes) { return QString::fromLocal8Bit(bytes); }
+// The export's text is in the system's ANSI code page, the locale's character
+// set (UTF-8); names keep any byte that is no character of it.
+QString Text(QByteArrayView bytes) { return TextOfBytes(std::string_view(bytes.data(), bytes.size())); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -19,9 +20,28 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The file's lines, one at a time, without their line ends ("\n" or "\r\n").
+class Lines {
+ public:
+  explicit Lines(QByteArrayView text) : text_(text) {}
+  bool Next(QByteArrayView& line) {
+    if (at_ > text_.size()) return false;
+    qsizetype end = text_.indexOf('\n', at_);
+    if (end < 0) end = text_.size();
+    line = text_.sliced(at_, end - at_);
+    if (line.endsWith('\r')) line = line.chopped(1);
+    at_ = end + 1;
+    return true;
+  }
+
+ private:
+  QByteArrayView text_;
+  qsizetype at_ = 0;
+};
+
 // A quoted string at `pos` (on its opening quote) with the export's two
 // escapes, \\ and \"; `pos` ends after the closing quote.
-std::optional<QByteArray> QuotedAt(const QByteArray& line, qsizetype& pos) {
+std::optional<QByteArray> QuotedAt(QByteArrayView line, qsizetype& pos) {
   if (pos >= line.size() || line[pos] != '"') return std::nullopt;
   QByteArray out;
   for (++pos; pos < line.size(); ++pos) {
@@ -39,32 +59,37 @@ std::optional<QByteArray> QuotedAt(const QByteArray& line, qsizetype& pos) {
   return std::nullopt;
 }
 
-// "hex:" and "hex(N):" data: two-digit bytes separated by commas.
-std::optional<std::vector<std::uint8_t>> HexBytes(const QByteArray& list) {
+// "hex:" and "hex(N):" data: two-digit bytes separated by commas, with
+// spaces around them allowed.
+std::optional<std::vector<std::uint8_t>> HexBytes(QByteArrayView list) {
   std::vector<std::uint8_t> bytes;
-  const QByteArray trimmed = list.trimmed();
-  if (trimmed.isEmpty()) return bytes;
-  for (const QByteArray& part : trimmed.split(',')) {
-    const QByteArray digits = part.trimmed();
+  list = list.trimmed();
+  if (list.isEmpty()) return bytes;
+  qsizetype at = 0;
+  for (;;) {
+    qsizetype comma = list.indexOf(',', at);
+    if (comma < 0) comma = list.size();
+    const QByteArrayView digits = list.sliced(at, comma - at).trimmed();
     if (digits.size() != 2 || HexDigit(digits[0]) < 0 || HexDigit(digits[1]) < 0) return std::nullopt;
     bytes.push_back(static_cast<std::uint8_t>(HexDigit(digits[0]) * 16 + HexDigit(digits[1])));
+    if (comma == list.size()) return bytes;
+    at = comma + 1;
   }
-  return bytes;
 }
 
-std::optional<HiveValue> DataOf(const QByteArray& data) {
+std::optional<HiveValue> DataOf(QByteArrayView data) {
   HiveValue value;
   if (data.startsWith('"')) {
     qsizetype pos = 0;
     const auto text = QuotedAt(data, pos);
-    if (!text || !data.mid(pos).trimmed().isEmpty()) return std::nullopt;
+    if (!text || !data.sliced(pos).trimmed().isEmpty()) return std::nullopt;
     value.type = 1;  // REG_SZ
     value.bytes.assign(text->begin(), text->end());
     value.bytes.push_back(0);
     return value;
   }
   if (data.startsWith("dword:")) {
-    const QByteArray digits = data.mid(6).trimmed();
+    const QByteArrayView digits = data.sliced(6).trimmed();
     if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
     std::uint32_t n = 0;
     for (char c : digits) {
@@ -83,14 +108,14 @@ std::optional<HiveValue> DataOf(const QByteArray& data) {
     const qsizetype close = data.indexOf("):");
     if (close < 5 || close > 12) return std::nullopt;
     bool ok = false;
-    const uint type = data.mid(4, close - 4).toUInt(&ok, 16);
+    const uint type = data.sliced(4, close - 4).toByteArray().toUInt(&ok, 16);
     if (!ok) return std::nullopt;
     value.type = static_cast<std::int32_t>(type);
     listAt = close + 2;
   } else {
     return std::nullopt;
   }
-  auto bytes = HexBytes(data.mid(listAt));
+  auto bytes = HexBytes(data.sliced(listAt));
   if (!bytes) return std::nullopt;
   value.bytes = std::move(*bytes);
   return value;
@@ -100,7 +125,7 @@ std::optional<HiveValue> DataOf(const QByteArray& data) {
 
 Hive::Hive() { keys_[QString()]; }
 
-Hive Hive::Parse(const QByteArray& text, const QString& root) {
+Hive Hive::Parse(QByteArrayView text, const QString& root) {
   Hive hive;
   auto damaged = [] {
     Hive h;
@@ -108,25 +133,24 @@ Hive Hive::Parse(const QByteArray& text, const QString& root) {
     return h;
   };
 
-  QList<QByteArray> lines = text.split('\n');
-  for (QByteArray& line : lines)
-    if (line.endsWith('\r')) line.chop(1);
-  qsizetype i = 0;
-  while (i < lines.size() && lines[i].trimmed().isEmpty()) ++i;
-  if (i == lines.size()) return damaged();
-  QByteArray header = lines[i++];
-  if (header.startsWith("\xEF\xBB\xBF")) header.remove(0, 3);
+  Lines lines(text);
+  QByteArrayView header;
+  do {
+    if (!lines.Next(header)) return damaged();
+  } while (header.trimmed().isEmpty());
+  if (header.startsWith("\xEF\xBB\xBF")) header = header.sliced(3);
   if (header.trimmed() != "REGEDIT4") return damaged();
 
   const QString rootFolded = Fold(root);
   HiveValues* section = nullptr;  // nullptr before the first section and in other roots
   bool inSection = false;
-  for (; i < lines.size(); ++i) {
-    QByteArray line = lines[i].trimmed();
+  QByteArrayView raw;
+  while (lines.Next(raw)) {
+    QByteArrayView line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(';')) continue;
     if (line.startsWith('[')) {
       if (!line.endsWith(']') || line.startsWith("[-")) return damaged();
-      const QString path = Fold(Text(line.mid(1, line.size() - 2)));
+      const QString path = Fold(Text(line.sliced(1, line.size() - 2)));
       inSection = true;
       section = nullptr;
       if (path == rootFolded) {
@@ -134,18 +158,20 @@ Hive Hive::Parse(const QByteArray& text, const QString& root) {
       } else if (path.startsWith(rootFolded + '\\')) {
         const QString below = path.mid(rootFolded.size() + 1);
         if (below.isEmpty() || below.contains(QLatin1String("\\\\")) || below.endsWith('\\')) return damaged();
-        // A key implies its parents.
-        for (qsizetype cut = below.indexOf('\\'); cut >= 0; cut = below.indexOf('\\', cut + 1))
-          hive.keys_[below.left(cut)];
         section = &hive.keys_[below];
       }
       continue;
     }
     // A value line: a name, '=', the data; hex lists go on over lines ending in '\'.
-    while (line.endsWith('\\') && (line.contains("=hex:") || line.contains("=hex("))) {
-      line.chop(1);
-      if (++i >= lines.size()) return damaged();
-      line += lines[i].trimmed();
+    QByteArray joined;
+    if (line.endsWith('\\') && (line.contains("=hex:") || line.contains("=hex("))) {
+      joined = line.toByteArray();
+      while (joined.endsWith('\\')) {
+        joined.chop(1);
+        if (!lines.Next(raw)) return damaged();
+        joined += raw.trimmed();
+      }
+      line = joined;
     }
     if (!inSection) return damaged();
     QString name;
@@ -158,16 +184,23 @@ Hive Hive::Parse(const QByteArray& text, const QString& root) {
       name = Fold(Text(*quoted));
     }
     if (pos >= line.size() || line[pos] != '=') return damaged();
-    const auto value = DataOf(line.mid(pos + 1));
+    auto value = DataOf(line.sliced(pos + 1));
     if (!value) return damaged();
-    if (section) (*section)[name] = *value;
+    if (section) (*section)[name] = std::move(*value);
   }
   return hive;
 }
 
 const HiveValues* Hive::Find(const QString& keyPath) const {
-  const auto it = keys_.find(Fold(keyPath));
-  return it == keys_.end() ? nullptr : &it->second;
+  const QString folded = Fold(keyPath);
+  if (const auto it = keys_.find(folded); it != keys_.end()) return &it->second;
+  // A parent of a named key: the keys below it sort right after its path
+  // and a backslash.
+  const QString below = folded + '\\';
+  const auto next = keys_.lower_bound(below);
+  if (next == keys_.end() || !next->first.startsWith(below)) return nullptr;
+  static const HiveValues kNoValues;
+  return &kNoValues;
 }
 
 }  // namespace forms

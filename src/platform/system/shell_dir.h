@@ -1,4 +1,5 @@
 // Starting a program and testing for a file, as the run time offers them.
+// Paths are bytes, passed to the system as they are.
 #pragma once
 
 #include <string>
@@ -11,7 +12,10 @@ namespace forms {
 // with the new process's id. `windowStyle` (vbNormalFocus...) is a wish only:
 // the new program's windows are its own and the desktop's. An empty path, or
 // a file that is not an executable program, raises 5; a missing file or a
-// path that is not absolute 53.
+// path that is not absolute 53. A program that others than this user and
+// root could replace (it, or a folder or link on its way, belongs to another
+// user or may be written by others, unless a folder's sticky bit keeps their
+// hands off) is not started: 70, as a careful launcher refuses it.
 double Shell(const std::string& path, int windowStyle);
 
 // The name (without its folder) of the file `path` names, or "" when there is

@@ -2,17 +2,22 @@
 // lists, in which order, and the folders it refuses.
 #include "platform/controls/file_list_box.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/errors.h"
 #include "preview/preview_fixture.h"
+#include "support/byte_names.h"
 
 namespace {
 
@@ -66,6 +71,43 @@ TEST_F(FileListBoxTest, OrdersNamesNaturallyIgnoringLetterCase) {
     Touch(name);
   EXPECT_EQ(List("*.bmp"), (std::vector<std::string>{"A.bmp", "a2b.bmp", "a10b.bmp", "b.bmp", "file1.bmp", "File2.bmp",
                                                      "file10.bmp", "z.bmp"}));
+}
+
+// Writes `text` to the file the bytes of `path` name.
+void WriteAtBytes(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+std::string ReadAtBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A name is the folder's bytes, which need not be UTF-8: a\xFF.bmp and the
+// a\uFFFD.bmp that Qt's text would make of it are two names, and each opens
+// its own file.
+TEST_F(FileListBoxTest, NamesThatAreNotUtf8AreTheirBytes) {
+  const RemovedByBytes removed(Folder());
+  WriteAtBytes(Folder() + "a\xff.bmp", "the one named by a byte");
+  WriteAtBytes(Folder() + "a\xef\xbf\xbd.bmp", "the one named U+FFFD");
+  WriteAtBytes(Folder() + "b\xe9\xe9.bmp", "another");
+  const std::vector<std::string> names = List("*.bmp");
+  ASSERT_EQ(names, (std::vector<std::string>{"a\xef\xbf\xbd.bmp", "a\xff.bmp", "b\xe9\xe9.bmp"}));
+  EXPECT_EQ(ReadAtBytes(Folder() + names[0]), "the one named U+FFFD");
+  EXPECT_EQ(ReadAtBytes(Folder() + names[1]), "the one named by a byte");
+  EXPECT_EQ(ReadAtBytes(Folder() + names[2]), "another");
+
+  // A folder named so is listed too.
+  ASSERT_EQ(::mkdir((Folder() + "d\xfe").c_str(), 0755), 0);
+  WriteAtBytes(Folder() + "d\xfe/x.bmp", "inside");
+  forms::FileListBox list;
+  list.Path(Folder() + "d\xfe/");
+  list.Pattern("*.bmp");
+  list.Refresh();
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"x.bmp"}));
 }
 
 TEST_F(FileListBoxTest, RefusesFoldersItCannotList) {

@@ -1,7 +1,10 @@
 // The desktop's open dialog behind the modal seam, driven for real offscreen.
 #include "platform/controls/internal/open_dialog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +20,11 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/byte_names.h"
 
 namespace {
 
@@ -161,5 +169,46 @@ TEST(OpenDialogColumns, FitWhatTheStartFolderShows) {
   });
   EXPECT_TRUE(fitted) << "a column cuts its text";
 }
+
+// Qt lists a name whose bytes are not UTF-8 with U+FFFD in their place and
+// hands that text back; the choice is the file's own bytes again, and refused
+// where two names look alike, since either could be meant.
+struct AlikeRow {
+  const char* name;
+  std::vector<std::string> files;  // in the folder, as bytes
+  std::optional<std::string> chosen;
+};
+
+class NamesNotUtf8Test : public OpenDialogTest, public ::testing::WithParamInterface<AlikeRow> {};
+
+TEST_P(NamesNotUtf8Test, TheChoiceIsTheFilesOwnBytes) {
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/caf\xe9";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const pixmora_test::RemovedByBytes removed(folder);
+  for (const std::string& name : GetParam().files) {
+    const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  const auto chosen = ShowAndDrive({"フォルダ選択", "ビットマップファイル|*.bmp", dir.path().toStdString(), ""},
+                                   [&](QFileDialog& dialog) {
+                                     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                                     ASSERT_NE(name, nullptr);
+                                     name->setText(dir.path() + QString::fromUtf8("/caf\uFFFD/a\uFFFD.bmp"));
+                                     QTest::keyClick(name, Qt::Key_Return);
+                                   });
+  if (GetParam().chosen)
+    EXPECT_EQ(chosen, folder + "/" + *GetParam().chosen);
+  else
+    EXPECT_EQ(chosen, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, NamesNotUtf8Test,
+                         ::testing::Values(AlikeRow{"OneByteName", {"a\xfe.bmp", "b.bmp"}, "a\xfe.bmp"},
+                                           AlikeRow{"TwoNamesShownAlike", {"a\xfe.bmp", "a\xff.bmp"}, std::nullopt},
+                                           AlikeRow{"AByteNameAndARealReplacementCharacter",
+                                                    {"a\xfe.bmp", "a\xef\xbf\xbd.bmp"},
+                                                    std::nullopt}),
+                         [](const ::testing::TestParamInfo<AlikeRow>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -3,21 +3,33 @@
 // for, and the results the About box relies on.
 #include "platform/system/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/kept_files.h"
 
 namespace {
 
 using namespace forms;
 
 void Write(const QString& path, const QByteArray& bytes) {
+  pixmora_test::KeepTestFile(path, bytes);
   QDir().mkpath(path.section('/', 0, -2));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -195,6 +207,83 @@ TEST_F(Registry, WithoutTheVariableTheFirstSystemConfigFolderHoldingAHiveServes)
   qputenv("XDG_CONFIG_DIRS", ("rel:" + a + ":" + b + ":" + c).toLocal8Bit());
   EXPECT_EQ(ReadValue("SOFTWARE\\Test", "V").bytes, Bytes("from b\0"s));
   QDir::setCurrent(before);
+}
+
+// Someone swapping the hive for a pipe between a look at the path and its
+// open would have left the read waiting for ever; the swap goes on all the
+// while the hive is read here, and every read ends.
+TEST_F(Registry, HiveSwappedForAPipeAgainAndAgainNeverHoldsTheReadUp) {
+  const std::string file = QFile::encodeName(dir.path() + "/file.reg").toStdString();
+  const std::string pipe = QFile::encodeName(dir.path() + "/pipe.reg").toStdString();
+  const std::string target = QFile::encodeName(hive).toStdString();
+  Write(QString::fromStdString(file), "REGEDIT4\n" + kKey + "\"V\"=\"x\"\n");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string staged = target + ".staged";
+    while (!stop) {
+      for (const std::string& from : {file, pipe}) {
+        ::link(from.c_str(), staged.c_str());
+        ::rename(staged.c_str(), target.c_str());
+      }
+    }
+  });
+  std::set<Long> results;
+  auto reads = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 3000 && !stop; ++i) {
+      Long handle = 0;
+      results.insert(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, KEY_READ, handle));
+      if (handle) RegCloseKey(handle);
+    }
+  });
+  // Far more than the reads need; a read still waiting then is set free by a
+  // writer for the pipe, so the test ends either way.
+  const bool ended = reads.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  stop = true;
+  while (reads.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  swapper.join();
+  EXPECT_TRUE(ended) << "a read waited on the pipe";
+  EXPECT_EQ(results, (std::set<Long>{ERROR_SUCCESS, ERROR_FILE_NOT_FOUND})) << "the file and the pipe were both met";
+}
+
+// Keeps this process's address space within `room` more than it uses now, so
+// that memory out of proportion fails at once instead of taking the machine.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::size_t room) {
+    ::getrlimit(RLIMIT_AS, &before_);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    rlimit limit = before_;
+    limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + room;
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// A key nested half a million deep in a 1 MiB hive. Each of its parents used
+// to be kept as a path of its own, memory in the square of the depth.
+TEST_F(Registry, DeepKeyTakesMemoryInProportionToTheFile) {
+  std::string path = "a";
+  for (int i = 1; i < 512 * 1024; ++i) path += "\\a";
+  Write(hive, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + QByteArray::fromStdString(path) + "]\n\"V\"=\"deep\"\n");
+  Read deep, parent;
+  {
+    AddressSpaceLimit limit(256u << 20);
+    EXPECT_NO_THROW(deep = ReadValue(path, "V"));
+    EXPECT_NO_THROW(parent = ReadValue(path.substr(0, 2001), "V"));
+  }
+  EXPECT_EQ(deep.bytes, Bytes("deep\0"s));
+  EXPECT_EQ(parent.open, ERROR_SUCCESS) << "a key implies its parents";
+  EXPECT_EQ(parent.query, ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

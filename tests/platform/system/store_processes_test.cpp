@@ -42,8 +42,8 @@ CHILD_TEST(StoreChild, WritesItsOwnKeyAndTheSharedOne) {
   }
 }
 
-// QSettings keeps what it last read in memory; a copy under another name
-// makes it parse the bytes on disk.
+// The store goes on reading a value it could not write; a copy under
+// another name shows what the bytes on disk hold.
 std::string ReadFromDisk(const QString& folder, const settings::Key& key) {
   QTemporaryDir copy;
   QDir().mkpath(copy.path() + "/Pixmora");

@@ -4,15 +4,16 @@
 #include "platform/internal_only.h"
 
 #include <QMimeData>
-#include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/controls/data_object.h"
 
 namespace forms {
 
 struct DataObject::Native {
-  QStringList files;  // local paths, in the order of the drop
+  std::vector<std::string> files;  // local paths as bytes, in the order of the drop
 };
 
 std::unique_ptr<DataObject::Native> DataObjectFromMime(const QMimeData& mime);
