@@ -11,7 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QThread>
-#include <thread>
+#include <algorithm>
 
 #include "platform/system/internal/cpu_budget.h"
 
@@ -22,8 +22,14 @@ bool WriteText(const QString& path, const QByteArray& text) {
   return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
 }
 
+// The CPUs this process may run on now, as the system counts them.
+int AllowedCpus() {
+  cpu_set_t set;
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 TEST(UsableCpus, FollowTheAffinityMask) {
-  if (std::thread::hardware_concurrency() < 3) GTEST_SKIP() << "needs three CPUs to restrict to two";
+  if (AllowedCpus() < 3) GTEST_SKIP() << "needs three CPUs to restrict to two";
   cpu_set_t all, two;
   ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
   CPU_ZERO(&two);
@@ -59,6 +65,7 @@ TEST(UsableCpus, NoMoreThanTheControlGroupsQuota) {
   const QString group = home + "/pixmora-test-" + QString::number(::getpid());
   if (home.isEmpty() || ::mkdir(QFile::encodeName(group).constData(), 0755) != 0)
     GTEST_SKIP() << "cannot make a cpu control group here (needs root and cgroup v1's cpu)";
+  const unsigned before = forms::ReadUsableCpus();
   const QByteArray pid = QByteArray::number(::getpid());
   const bool moved = WriteText(group + "/cpu.cfs_period_us", "100000") &&
                      WriteText(group + "/cpu.cfs_quota_us", "150000") && WriteText(group + "/cgroup.procs", pid);
@@ -70,8 +77,8 @@ TEST(UsableCpus, NoMoreThanTheControlGroupsQuota) {
   EXPECT_TRUE(back);
   EXPECT_FALSE(QDir(group).exists()) << "left behind: " << group.toStdString();
   ASSERT_TRUE(moved);
-  EXPECT_EQ(inGroup, std::thread::hardware_concurrency() >= 2 ? 2u : 1u);
-  EXPECT_GE(forms::ReadUsableCpus(), 2u);
+  EXPECT_EQ(inGroup, std::min(before, 2u));
+  EXPECT_EQ(forms::ReadUsableCpus(), before);
 }
 
 }  // namespace
