@@ -226,12 +226,14 @@ TEST_F(Registry, HiveSwappedForAPipeAgainAndAgainNeverHoldsTheReadUp) {
       for (const std::string& from : {file, pipe}) {
         ::link(from.c_str(), staged.c_str());
         ::rename(staged.c_str(), target.c_str());
+        // Each stays a moment, so that the reads meet both, also on a busy machine.
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
       }
     }
   });
   std::set<Long> results;
   auto reads = std::async(std::launch::async, [&] {
-    for (int i = 0; i < 3000 && !stop; ++i) {
+    for (int i = 0; (i < 3000 || results.size() < 2) && i < 30000 && !stop; ++i) {
       Long handle = 0;
       results.insert(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, KEY_READ, handle));
       if (handle) RegCloseKey(handle);
