@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Pixmora needs to build (and, with --test, to
-# run every test). Safe to run again: only missing packages are installed.
+# run every test; packages named after --also come on top, for a benchmark's
+# own set-up). Safe to run again: only missing packages are installed.
+#   install-deps.sh [--test] [--also PACKAGE...]
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ qt6-base-dev libxcb1-dev libfontconfig-dev qt6-translations-l10n fonts-ipafont-gothic)
@@ -10,7 +12,16 @@ test_pkgs=(googletest libgtest-dev libbenchmark-dev libstb-dev clang libclang-rt
            weston qt6-wayland dpkg-dev file lintian appstream man-db)
 
 want=("${build_pkgs[@]}")
-if [[ "${1:-}" == "--test" ]]; then want+=("${test_pkgs[@]}"); fi
+testing=false
+if [[ "${1:-}" == "--test" ]]; then
+  testing=true
+  want+=("${test_pkgs[@]}")
+  shift
+fi
+if [[ "${1:-}" == "--also" ]]; then
+  shift
+  want+=("$@")
+fi
 
 missing=()
 for p in "${want[@]}"; do
@@ -31,6 +42,6 @@ else
 fi
 
 # A GTK platform theme swaps Qt's file dialog for one the tests cannot drive.
-if [[ "${1:-}" == "--test" ]] && dpkg-query -W -f='${Status}' qt6-gtk-platformtheme 2>/dev/null | grep -q 'install ok installed'; then
+if $testing && dpkg-query -W -f='${Status}' qt6-gtk-platformtheme 2>/dev/null | grep -q 'install ok installed'; then
   echo "pixmora: note: qt6-gtk-platformtheme is installed; the tests run with QT_QPA_PLATFORMTHEME unset to keep Qt's own dialogs"
 fi

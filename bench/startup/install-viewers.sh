@@ -13,23 +13,7 @@ source_dir=$(cd "$here/../.." && pwd)
 viewers=(feh gpicview nsxiv sxiv qimgv ristretto eog)
 watcher_libs=(pkg-config libxcb1-dev libxcb-damage0-dev libxcb-shm0-dev xvfb python3)
 
-missing=()
-for p in "${viewers[@]}" "${watcher_libs[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]} == 0)); then
-  echo "viewers bench: all needed packages are installed"
-else
-  sudo=()
-  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-  echo "viewers bench: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$source_dir/tools/install-deps.sh" --test --also "${viewers[@]}" "${watcher_libs[@]}"
 
 # A build folder configured before the watcher's libraries were there has left
 # the watcher out: configure it again so that it is found.
