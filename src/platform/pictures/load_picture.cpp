@@ -29,7 +29,7 @@ constexpr unsigned kMaxDecodeThreads = 8;
   Raise(error == bmp::Error::kTooLarge ? kErrOutOfMemory : kErrInvalidPicture);
 }
 
-QImage DecodeBitmap(const MappedPictureFile& file, std::size_t limit) {
+QImage DecodeBitmap(const PictureFile& file, std::size_t limit) {
   const bmp::Inspection inspection = bmp::Inspect(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
@@ -74,11 +74,11 @@ class LastRead {
     static LastRead last;
     return last;
   }
-  std::shared_ptr<const PictureData> Find(const MappedPictureFile::Identity& identity) {
+  std::shared_ptr<const PictureData> Find(const PictureFile::Identity& identity) {
     std::lock_guard lock(mutex_);
     return identity == identity_ ? pixels_.lock() : nullptr;
   }
-  void Keep(const MappedPictureFile::Identity& identity, std::int64_t openedNs,
+  void Keep(const PictureFile::Identity& identity, std::int64_t openedNs,
             const std::shared_ptr<const PictureData>& pixels) {
     std::lock_guard lock(mutex_);
     // The system stamps changes with a coarse clock (a few milliseconds):
@@ -86,14 +86,14 @@ class LastRead {
     // shows would look unchanged. Only a file whose last change is older
     // than that when it is opened is certain to show any later change.
     const bool settled = openedNs - identity.changed_ns > kStampTickNs;
-    identity_ = settled ? identity : MappedPictureFile::Identity{};
+    identity_ = settled ? identity : PictureFile::Identity{};
     pixels_ = settled ? pixels : nullptr;
   }
 
  private:
   static constexpr std::int64_t kStampTickNs = 20'000'000;
   std::mutex mutex_;
-  MappedPictureFile::Identity identity_;
+  PictureFile::Identity identity_;
   std::weak_ptr<const PictureData> pixels_;
 };
 
@@ -108,7 +108,7 @@ std::int64_t NowNs() {
 Picture LoadPicture(const std::string& path) {
   if (path.empty()) return Picture();
   const std::int64_t openedNs = NowNs();
-  const MappedPictureFile file(path);
+  const PictureFile file(path);
   std::shared_ptr<const PictureData> pixels = LastRead::Shared().Find(file.identity());
   // The limit may have been lowered since (it is read on every load).
   if (pixels && static_cast<std::size_t>(pixels->image.sizeInBytes()) > PictureMemoryLimit()) pixels.reset();
@@ -121,7 +121,7 @@ Picture LoadPicture(const std::string& path) {
   return picture;
 }
 
-Picture LoadPicture(const MappedPictureFile& file) {
+Picture LoadPicture(const PictureFile& file) {
   const std::size_t limit = PictureMemoryLimit();
   const std::span<const std::uint8_t> bytes = file.bytes();
 

@@ -60,7 +60,7 @@ struct FileDescriptor {
 
 }  // namespace
 
-MappedPictureFile::MappedPictureFile(const std::string& path, Reading reading) {
+PictureFile::PictureFile(const std::string& path, Reading reading) {
   // O_NONBLOCK so that a FIFO or device named by mistake cannot hang us.
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) RaiseForErrno(errno, path);
@@ -89,7 +89,7 @@ MappedPictureFile::MappedPictureFile(const std::string& path, Reading reading) {
   if (!populate) std::swap(fd_, file.fd);
 }
 
-void MappedPictureFile::Copy(int fd, const std::string& path) {
+void PictureFile::Copy(int fd, const std::string& path) {
   CopyBuffer& kept = threadCopyBuffer;
   std::uint8_t* into = nullptr;
   if (!kept.inUse) {
@@ -117,9 +117,9 @@ void MappedPictureFile::Copy(int fd, const std::string& path) {
   size_ = have;
 }
 
-bool MappedPictureFile::IsCopy() const noexcept { return usesThreadBuffer_ || ownCopy_; }
+bool PictureFile::IsCopy() const noexcept { return usesThreadBuffer_ || ownCopy_; }
 
-MappedPictureFile::~MappedPictureFile() {
+PictureFile::~PictureFile() {
   if (usesThreadBuffer_)
     threadCopyBuffer.inUse = false;
   else if (data_ && !ownCopy_)
@@ -127,7 +127,7 @@ MappedPictureFile::~MappedPictureFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::span<const std::uint8_t> MappedPictureFile::Read(std::size_t offset, std::span<std::uint8_t> scratch) const {
+std::span<const std::uint8_t> PictureFile::Read(std::size_t offset, std::span<std::uint8_t> scratch) const {
   if (fd_ < 0) return offset < size_ ? bytes().subspan(offset) : std::span<const std::uint8_t>{};
   // Pages of the scratch the process has not touched yet would each be
   // faulted in from inside pread's copy, which costs far more than touching
@@ -144,7 +144,7 @@ std::span<const std::uint8_t> MappedPictureFile::Read(std::size_t offset, std::s
   return scratch.first(have);
 }
 
-void MappedPictureFile::Release(std::size_t offset, std::size_t length) const noexcept {
+void PictureFile::Release(std::size_t offset, std::size_t length) const noexcept {
   // Pieces read with pread never fault the mapping in: nothing to drop.
   if (!data_ || IsCopy() || fd_ >= 0 || offset >= size_) return;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -41,7 +41,7 @@ bool IsUncompressed(bmp::Encoding e) {
 
 }  // namespace
 
-std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWidth, int maxHeight,
+std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
   *fullBytes = std::nullopt;
   const bmp::Inspection inspection = bmp::Inspect(file, PictureMemoryLimit());

@@ -66,7 +66,7 @@ Picture Reduced(Picture full, const Reduction& to) {
 // picture; empty when the file must be read in full, and then `fullBytes`
 // says what that takes (as much as the whole budget when its header does
 // not tell).
-Picture ReadDirectly(const MappedPictureFile& file, const Reduction& to, std::size_t* fullBytes) {
+Picture ReadDirectly(const PictureFile& file, const Reduction& to, std::size_t* fullBytes) {
   std::optional<std::size_t> declared;
   std::optional<QImage> reduced = ReadBitmapReduced(file, to.maxWidth, to.maxHeight, &declared);
   *fullBytes = declared.value_or(kFullSizeBudget);
@@ -111,14 +111,14 @@ class Reads {
     std::shared_ptr<ThumbnailRead> read;
     // A thumbnail looked at as soon as it is asked for is read alone, and
     // a file read alone is quicker mapped than copied.
-    auto reading = MappedPictureFile::Reading::kSideBySide;
+    auto reading = PictureFile::Reading::kSideBySide;
     {
       std::lock_guard lock(mutex_);
       if (queued_.empty()) return false;
       read = std::move(queued_.front());
       queued_.pop_front();
       read->stage = ThumbnailRead::Stage::kReading;
-      if (inFlight_ == 0 && queued_.empty()) reading = MappedPictureFile::Reading::kAlone;
+      if (inFlight_ == 0 && queued_.empty()) reading = PictureFile::Reading::kAlone;
       ++inFlight_;
       begun_.fetch_add(1, std::memory_order_relaxed);
     }
@@ -162,13 +162,13 @@ class Reads {
     return read.stage == ThumbnailRead::Stage::kDone;
   }
 
-  void Read(ThumbnailRead& read, MappedPictureFile::Reading reading) {
+  void Read(ThumbnailRead& read, PictureFile::Reading reading) {
     // Declared before the lock below, so that what an unwanted read gave
     // is freed after it.
     std::shared_ptr<const PictureData> pixels;
     std::exception_ptr failure;
     try {
-      const MappedPictureFile file(read.path, reading);
+      const PictureFile file(read.path, reading);
       std::size_t fullBytes = 0;
       Picture picture = ReadDirectly(file, read.to, &fullBytes);
       if (picture.IsEmpty()) picture = ReadInFull(file, read, fullBytes);
@@ -190,7 +190,7 @@ class Reads {
   // straight into the reduced copy. Waits until the full-size pixels fit
   // into the budget beside those being read on other threads, and gives
   // nothing if the thumbnail stops being wanted meanwhile.
-  Picture ReadInFull(const MappedPictureFile& file, const ThumbnailRead& read, std::size_t bytes) {
+  Picture ReadInFull(const PictureFile& file, const ThumbnailRead& read, std::size_t bytes) {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock,

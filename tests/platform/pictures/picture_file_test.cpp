@@ -18,7 +18,7 @@
 
 namespace {
 
-using Reading = forms::MappedPictureFile::Reading;
+using Reading = forms::PictureFile::Reading;
 
 class PictureFileTest : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class PictureFileTest : public ::testing::Test {
     contents_[name.toStdString()] = bytes;
     return dir_.filePath(name).toStdString();
   }
-  bool HoldsFile(const forms::MappedPictureFile& file, const QString& name) {
+  bool HoldsFile(const forms::PictureFile& file, const QString& name) {
     const QByteArray& want = contents_[name.toStdString()];
     const auto bytes = file.bytes();
     return bytes.size() == static_cast<std::size_t>(want.size()) &&
@@ -67,7 +67,7 @@ TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
     const std::string path = Write(name, size);
     for (const Reading reading : {Reading::kAlone, Reading::kSideBySide}) {
       SCOPED_TRACE(std::to_string(size) + (reading == Reading::kAlone ? " alone" : " side by side"));
-      const forms::MappedPictureFile file(path, reading);
+      const forms::PictureFile file(path, reading);
       EXPECT_TRUE(HoldsFile(file, name));
       EXPECT_EQ(file.size(), size);
       for (const std::size_t offset : {std::size_t{0}, size / 3, size > 5 ? size - 5 : 0, size, size + 7})
@@ -82,19 +82,19 @@ TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
 TEST_F(PictureFileTest, SmallFilesOpenTogetherOnOneThreadKeepTheirOwnBytes) {
   const std::string a = Write("a.bmp", 5000), b = Write("b.bmp", 6000), c = Write("c.bmp", 4000);
   {
-    const forms::MappedPictureFile first(a, Reading::kSideBySide);
-    const forms::MappedPictureFile second(b, Reading::kSideBySide);
+    const forms::PictureFile first(a, Reading::kSideBySide);
+    const forms::PictureFile second(b, Reading::kSideBySide);
     EXPECT_TRUE(HoldsFile(first, "a.bmp"));
     EXPECT_TRUE(HoldsFile(second, "b.bmp"));
   }
-  std::vector<std::unique_ptr<forms::MappedPictureFile>> open;
+  std::vector<std::unique_ptr<forms::PictureFile>> open;
   for (const std::string& path : {c, a, b})
-    open.push_back(std::make_unique<forms::MappedPictureFile>(path, Reading::kSideBySide));
+    open.push_back(std::make_unique<forms::PictureFile>(path, Reading::kSideBySide));
   EXPECT_TRUE(HoldsFile(*open[0], "c.bmp"));
   EXPECT_TRUE(HoldsFile(*open[1], "a.bmp"));
   EXPECT_TRUE(HoldsFile(*open[2], "b.bmp"));
   open.erase(open.begin());  // the first one's bytes are free for the next
-  const forms::MappedPictureFile next(c, Reading::kSideBySide);
+  const forms::PictureFile next(c, Reading::kSideBySide);
   EXPECT_TRUE(HoldsFile(next, "c.bmp"));
   EXPECT_TRUE(HoldsFile(*open[0], "a.bmp"));
 }
@@ -104,7 +104,7 @@ TEST_F(PictureFileTest, SmallFilesOpenTogetherOnOneThreadKeepTheirOwnBytes) {
 TEST_F(PictureFileTest, ALargeFileThatShrinksWhileOpenReadsShort) {
   const std::size_t size = std::size_t{9} << 20, shrunk = std::size_t{5} << 20;
   const std::string path = Write("shrinks.bmp", size);
-  const forms::MappedPictureFile file(path, Reading::kSideBySide);
+  const forms::PictureFile file(path, Reading::kSideBySide);
   ASSERT_TRUE(QFile::resize(QString::fromStdString(path), static_cast<qint64>(shrunk)));
   EXPECT_EQ(file.size(), size);  // as measured when it was opened
   EXPECT_TRUE(ReadsAsFile(file, "shrinks.bmp", shrunk - 1000, 4096, shrunk));

@@ -10,6 +10,6 @@
 namespace forms {
 
 // What LoadPicture gives for the file's content.
-Picture LoadPicture(const MappedPictureFile& file);
+Picture LoadPicture(const PictureFile& file);
 
 }  // namespace forms

@@ -15,7 +15,7 @@
 
 namespace forms {
 
-class MappedPictureFile final : public bmp::ByteSource {
+class PictureFile final : public bmp::ByteSource {
  public:
   // kSideBySide: other threads are reading files at the same time. Such a
   // file is closed on the thread that opened it.
@@ -23,10 +23,10 @@ class MappedPictureFile final : public bmp::ByteSource {
 
   // Raises 53 for a missing file, and the run time's error for a folder or
   // a file that cannot be read.
-  explicit MappedPictureFile(const std::string& path, Reading reading = Reading::kAlone);
-  ~MappedPictureFile() override;
-  MappedPictureFile(const MappedPictureFile&) = delete;
-  MappedPictureFile& operator=(const MappedPictureFile&) = delete;
+  explicit PictureFile(const std::string& path, Reading reading = Reading::kAlone);
+  ~PictureFile() override;
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
 
   std::span<const std::uint8_t> bytes() const noexcept { return {data_, size_}; }
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/pictures/internal/picture_file.h"
+#include "platform/pictures/bmp/bitmap_source.h"
 
 namespace forms {
 
@@ -23,7 +23,7 @@ namespace forms {
 // tells what that would take in full as the headers say: 0 for a bitmap
 // `LoadPicture` refuses before it takes any memory, nothing when the file
 // is no bitmap.
-std::optional<QImage> ReadBitmapReduced(const MappedPictureFile& file, int maxWidth, int maxHeight,
+std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes);
 
 }  // namespace forms
