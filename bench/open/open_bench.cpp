@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   std::printf("platform %s, window %dx%d\n", qPrintable(QGuiApplication::platformName()), window->width(),
               window->height());
 
-  for (const Case c : {Case{640, 480, 41}, Case{8000, 6000, 11}}) {
+  for (const Case c : {Case{640, 480, 41}, Case{1920, 1080, 21}, Case{8000, 6000, 11}}) {
     const int runs = runsOverride > 0 ? runsOverride : c.runs;
     const QString path = home.filePath(QString("bench_%1x%2.bmp").arg(c.width).arg(c.height));
     if (!WriteBitmap(path, c.width, c.height)) return 1;

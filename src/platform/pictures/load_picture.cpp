@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/load_picture_file.h"
@@ -33,10 +34,10 @@ QImage DecodeBitmap(const PictureFile& file, std::size_t limit) {
   const bmp::Inspection inspection = bmp::Inspect(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
-  const std::span<const std::uint8_t> bytes = file.bytes();
+  std::vector<std::uint8_t> storage;
 
   if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
-    return ReadWithQt(bytes.subspan(layout.embedded_offset, layout.embedded_size),
+    return ReadWithQt(file.Bytes(layout.embedded_offset, layout.embedded_size, storage),
                       layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit);
 
   PictureBuffer buffer(layout.output_bytes);
@@ -51,8 +52,9 @@ QImage DecodeBitmap(const PictureFile& file, std::size_t limit) {
   QImage image = buffer.IntoImage(layout.width, layout.height,
                                   outcome.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   if (layout.icc_size > 0) {
-    const QColorSpace profile = QColorSpace::fromIccProfile(QByteArray::fromRawData(
-        reinterpret_cast<const char*>(bytes.data() + layout.icc_offset), static_cast<qsizetype>(layout.icc_size)));
+    const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
+    const QColorSpace profile = QColorSpace::fromIccProfile(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
     if (profile.isValid()) {
       image.setColorSpace(profile);
       ConvertToDisplayColours(image);
@@ -123,13 +125,15 @@ Picture LoadPicture(const std::string& path) {
 
 Picture LoadPicture(const PictureFile& file) {
   const std::size_t limit = PictureMemoryLimit();
-  const std::span<const std::uint8_t> bytes = file.bytes();
+  std::uint8_t scratch[8];
+  const std::span<const std::uint8_t> head = file.Read(0, scratch);
 
   auto data = std::make_shared<PictureData>();
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
     data->image = DecodeBitmap(file, limit);
-  } else if (const char* format = QtFormatOf(bytes)) {
-    data->image = ReadWithQt(bytes, format, limit);
+  } else if (const char* format = QtFormatOf(head)) {
+    std::vector<std::uint8_t> storage;
+    data->image = ReadWithQt(file.Bytes(0, file.size(), storage), format, limit);
   } else {
     Raise(kErrInvalidPicture);
   }

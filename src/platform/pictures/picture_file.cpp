@@ -1,7 +1,6 @@
 #include "platform/pictures/internal/picture_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,20 +35,18 @@ namespace {
   }
 }
 
-// Below this a file read side by side with others is copied rather than
-// mapped. A mapping is quicker alone, but setting one up and tearing it down
-// takes the whole process's memory map for itself: a page of thumbnails
-// mapping ten small files at once waited for that longer than it decoded.
-constexpr std::size_t kCopyBelow = 2u << 20;
+// Files below this are read whole when opened: one read is quicker than the
+// decoder's pieces, and the copy is small.
+constexpr std::size_t kWholeBelow = 2u << 20;
 
-// Where a thread copies its small files: kept for the thread's next file,
-// so a copy costs neither an allocation nor fresh pages. Untouched pages of
-// it take no memory.
-struct CopyBuffer {
+// Where a thread reads its small files: kept for the thread's next file, so
+// a small file costs neither an allocation nor fresh pages. Untouched pages
+// of it take no memory.
+struct WholeFileBuffer {
   std::unique_ptr<std::uint8_t[]> bytes;
   bool inUse = false;
 };
-thread_local CopyBuffer threadCopyBuffer;
+thread_local WholeFileBuffer threadBuffer;
 
 struct FileDescriptor {
   int fd;
@@ -58,99 +55,88 @@ struct FileDescriptor {
   }
 };
 
+// Up to `into.size()` bytes from `offset`; fewer where the file ends. -1
+// with errno set when the file cannot be read at all.
+ssize_t ReadAt(int fd, std::span<std::uint8_t> into, std::size_t offset) {
+  std::size_t have = 0;
+  while (have < into.size()) {
+    const ssize_t n = ::pread(fd, into.data() + have, into.size() - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && have == 0) return -1;
+    if (n <= 0) break;  // the end of the file, or it cannot be read further: what we have is the file
+    have += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(have);
+}
+
 }  // namespace
 
-PictureFile::PictureFile(const std::string& path, Reading reading) {
+PictureFile::PictureFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO or device named by mistake cannot hang us.
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) RaiseForErrno(errno, path);
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) RaiseForErrno(errno, path);
-  if (S_ISDIR(st.st_mode)) Raise(kErrPathFileAccess);
   if (!S_ISREG(st.st_mode)) Raise(kErrPathFileAccess);
   size_ = static_cast<std::size_t>(st.st_size);
   identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                static_cast<std::uint64_t>(st.st_size),
                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-  if (size_ == 0) return;
-  if (reading == Reading::kSideBySide && size_ < kCopyBelow) {
-    Copy(file.fd, path);
-    return;
-  }
-  // Files of a few megabytes are mapped in one go; large ones page in as
-  // the decoder walks them, and are dropped behind it.
-  constexpr std::size_t kPopulateBelow = 8u << 20;
-  const int populate = size_ < kPopulateBelow ? MAP_POPULATE : 0;
-  void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, file.fd, 0);
-  if (p == MAP_FAILED) RaiseForErrno(errno, path);
-  ::madvise(p, size_, MADV_SEQUENTIAL);
-  data_ = static_cast<const std::uint8_t*>(p);
-  if (!populate) std::swap(fd_, file.fd);
+  if (size_ < kWholeBelow)
+    ReadWhole(file.fd, path);
+  else
+    std::swap(fd_, file.fd);
 }
 
-void PictureFile::Copy(int fd, const std::string& path) {
-  CopyBuffer& kept = threadCopyBuffer;
+void PictureFile::ReadWhole(int fd, const std::string& path) {
+  if (size_ == 0) return;
+  WholeFileBuffer& kept = threadBuffer;
   std::uint8_t* into = nullptr;
   if (!kept.inUse) {
-    if (!kept.bytes) kept.bytes.reset(new std::uint8_t[kCopyBelow]);
+    if (!kept.bytes) kept.bytes.reset(new std::uint8_t[kWholeBelow]);
     kept.inUse = true;
     usesThreadBuffer_ = true;
     into = kept.bytes.get();
-  } else {  // another file of this thread holds it
+  } else {  // another file open on this thread holds it
     ownCopy_.reset(new std::uint8_t[size_]);
     into = ownCopy_.get();
   }
-  data_ = into;
-  std::size_t have = 0;
-  while (have < size_) {
-    const ssize_t n = ::pread(fd, into + have, size_ - have, static_cast<off_t>(have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      if (usesThreadBuffer_) kept.inUse = false;  // no destructor runs for a constructor that raises
-      RaiseForErrno(err, path);
-    }
-    if (n == 0) break;  // the file shrank since we looked: what is there is the file
-    have += static_cast<std::size_t>(n);
+  whole_ = into;
+  const ssize_t have = ReadAt(fd, {into, size_}, 0);
+  if (have < 0) {
+    const int err = errno;
+    if (usesThreadBuffer_) kept.inUse = false;  // no destructor runs for a constructor that raises
+    RaiseForErrno(err, path);
   }
-  size_ = have;
+  size_ = static_cast<std::size_t>(have);  // a file that shrank since we looked ends where it now ends
 }
 
-bool PictureFile::IsCopy() const noexcept { return usesThreadBuffer_ || ownCopy_; }
-
 PictureFile::~PictureFile() {
-  if (usesThreadBuffer_)
-    threadCopyBuffer.inUse = false;
-  else if (data_ && !ownCopy_)
-    ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (usesThreadBuffer_) threadBuffer.inUse = false;
   if (fd_ >= 0) ::close(fd_);
 }
 
 std::span<const std::uint8_t> PictureFile::Read(std::size_t offset, std::span<std::uint8_t> scratch) const {
-  if (fd_ < 0) return offset < size_ ? bytes().subspan(offset) : std::span<const std::uint8_t>{};
+  if (fd_ < 0)
+    return offset < size_ ? std::span<const std::uint8_t>(whole_ + offset, size_ - offset)
+                          : std::span<const std::uint8_t>{};
   // Pages of the scratch the process has not touched yet would each be
   // faulted in from inside pread's copy, which costs far more than touching
   // them here first: a third more time for a large 8-bit picture.
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   for (std::size_t at = 0; at < scratch.size(); at += page) scratch[at] = 0;
-  std::size_t have = 0;
-  while (have < scratch.size()) {
-    const ssize_t n = ::pread(fd_, scratch.data() + have, scratch.size() - have, static_cast<off_t>(offset + have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the end of the file, or it cannot be read: what we have is the file
-    have += static_cast<std::size_t>(n);
-  }
-  return scratch.first(have);
+  const ssize_t have = ReadAt(fd_, scratch, offset);
+  return scratch.first(have > 0 ? static_cast<std::size_t>(have) : 0);
 }
 
-void PictureFile::Release(std::size_t offset, std::size_t length) const noexcept {
-  // Pieces read with pread never fault the mapping in: nothing to drop.
-  if (!data_ || IsCopy() || fd_ >= 0 || offset >= size_) return;
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t first = (offset + page - 1) / page * page;
-  const std::size_t last = std::min(offset + length, size_) / page * page;
-  if (last > first) ::madvise(const_cast<std::uint8_t*>(data_) + first, last - first, MADV_DONTNEED);
+std::span<const std::uint8_t> PictureFile::Bytes(std::size_t offset, std::size_t length,
+                                                 std::vector<std::uint8_t>& storage) const {
+  if (offset >= size_) return {};
+  length = std::min(length, size_ - offset);
+  if (fd_ < 0) return {whole_ + offset, length};
+  storage.resize(length);
+  return Read(offset, storage);
 }
 
 }  // namespace forms

@@ -109,20 +109,15 @@ class Reads {
   // none. Any thread.
   bool ReadNext() {
     std::shared_ptr<ThumbnailRead> read;
-    // A thumbnail looked at as soon as it is asked for is read alone, and
-    // a file read alone is quicker mapped than copied.
-    auto reading = PictureFile::Reading::kSideBySide;
     {
       std::lock_guard lock(mutex_);
       if (queued_.empty()) return false;
       read = std::move(queued_.front());
       queued_.pop_front();
       read->stage = ThumbnailRead::Stage::kReading;
-      if (inFlight_ == 0 && queued_.empty()) reading = PictureFile::Reading::kAlone;
-      ++inFlight_;
       begun_.fetch_add(1, std::memory_order_relaxed);
     }
-    Read(*read, reading);
+    Read(*read);
     return true;
   }
 
@@ -162,13 +157,13 @@ class Reads {
     return read.stage == ThumbnailRead::Stage::kDone;
   }
 
-  void Read(ThumbnailRead& read, PictureFile::Reading reading) {
+  void Read(ThumbnailRead& read) {
     // Declared before the lock below, so that what an unwanted read gave
     // is freed after it.
     std::shared_ptr<const PictureData> pixels;
     std::exception_ptr failure;
     try {
-      const PictureFile file(read.path, reading);
+      const PictureFile file(read.path);
       std::size_t fullBytes = 0;
       Picture picture = ReadDirectly(file, read.to, &fullBytes);
       if (picture.IsEmpty()) picture = ReadInFull(file, read, fullBytes);
@@ -177,7 +172,6 @@ class Reads {
       failure = std::current_exception();
     }
     std::lock_guard lock(mutex_);
-    --inFlight_;
     read.stage = ThumbnailRead::Stage::kDone;
     if (read.wanted) {
       read.pixels = std::move(pixels);
@@ -215,7 +209,6 @@ class Reads {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::shared_ptr<ThumbnailRead>> queued_;
-  int inFlight_ = 0;
   int readingInFull_ = 0;
   std::size_t fullSizeBytes_ = 0;
   std::atomic<int> begun_{0};

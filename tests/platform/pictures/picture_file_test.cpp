@@ -1,7 +1,8 @@
-// A picture file in memory: mapped or copied, its bytes are the file's,
-// whether looked at or read as the decoder reads them, files open at the
-// same time on one thread never share their bytes, and a read comes back
-// short where the file ends, also when it has shrunk since it was opened.
+// A picture file opened for reading: read whole or in pieces, its bytes are
+// the file's, whether asked for as a range or read as the decoder reads
+// them, files open at the same time on one thread never share their bytes,
+// and a read comes back short where the file ends, also when it has shrunk
+// since it was opened.
 #include "platform/pictures/internal/picture_file.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,8 +19,6 @@
 #include "platform/pictures/bmp/bitmap_source.h"
 
 namespace {
-
-using Reading = forms::PictureFile::Reading;
 
 class PictureFileTest : public ::testing::Test {
  protected:
@@ -33,12 +33,17 @@ class PictureFileTest : public ::testing::Test {
     contents_[name.toStdString()] = bytes;
     return dir_.filePath(name).toStdString();
   }
-  bool HoldsFile(const forms::PictureFile& file, const QString& name) {
+  // The file's bytes in [offset, offset + count), as far as it goes.
+  bool HoldsFile(const forms::PictureFile& file, const QString& name, std::size_t offset = 0,
+                 std::size_t count = SIZE_MAX) {
     const QByteArray& want = contents_[name.toStdString()];
-    const auto bytes = file.bytes();
-    return bytes.size() == static_cast<std::size_t>(want.size()) &&
+    std::vector<std::uint8_t> storage;
+    const auto bytes = file.Bytes(offset, count, storage);
+    const std::size_t size = static_cast<std::size_t>(want.size());
+    const std::size_t there = offset < size ? std::min(count, size - offset) : 0;
+    return bytes.size() == there &&
            (bytes.empty() ||
-            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(want.data())));
+            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(want.data()) + offset));
   }
   // What reading `count` bytes from `offset` through the decoder's source
   // gives, against the file's bytes there: the same, and as many as there are.
@@ -58,23 +63,19 @@ class PictureFileTest : public ::testing::Test {
   std::map<std::string, QByteArray> contents_;
 };
 
-// Either side of the size where files read side by side are copied, and
-// either way of reading.
+// Either side of the size below which files are read whole.
 TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{70000}, (std::size_t{2} << 20) - 1,
                                  std::size_t{2} << 20, std::size_t{3} << 20, std::size_t{9} << 20}) {
     const QString name = QString("f%1.bmp").arg(size);
     const std::string path = Write(name, size);
-    for (const Reading reading : {Reading::kAlone, Reading::kSideBySide}) {
-      SCOPED_TRACE(std::to_string(size) + (reading == Reading::kAlone ? " alone" : " side by side"));
-      const forms::PictureFile file(path, reading);
-      EXPECT_TRUE(HoldsFile(file, name));
-      EXPECT_EQ(file.size(), size);
-      for (const std::size_t offset : {std::size_t{0}, size / 3, size > 5 ? size - 5 : 0, size, size + 7})
-        EXPECT_TRUE(ReadsAsFile(file, name, offset, 70001, size)) << "at " << offset;
-      file.Release(0, size);  // dropping what was read changes nothing a reader sees
-      EXPECT_TRUE(HoldsFile(file, name));
-      EXPECT_TRUE(ReadsAsFile(file, name, size / 2, 4096, size));
+    SCOPED_TRACE(size);
+    const forms::PictureFile file(path);
+    EXPECT_TRUE(HoldsFile(file, name));
+    EXPECT_EQ(file.size(), size);
+    for (const std::size_t offset : {std::size_t{0}, size / 3, size > 5 ? size - 5 : 0, size, size + 7}) {
+      EXPECT_TRUE(ReadsAsFile(file, name, offset, 70001, size)) << "at " << offset;
+      EXPECT_TRUE(HoldsFile(file, name, offset, 70001)) << "at " << offset;
     }
   }
 }
@@ -82,29 +83,28 @@ TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
 TEST_F(PictureFileTest, SmallFilesOpenTogetherOnOneThreadKeepTheirOwnBytes) {
   const std::string a = Write("a.bmp", 5000), b = Write("b.bmp", 6000), c = Write("c.bmp", 4000);
   {
-    const forms::PictureFile first(a, Reading::kSideBySide);
-    const forms::PictureFile second(b, Reading::kSideBySide);
+    const forms::PictureFile first(a);
+    const forms::PictureFile second(b);
     EXPECT_TRUE(HoldsFile(first, "a.bmp"));
     EXPECT_TRUE(HoldsFile(second, "b.bmp"));
   }
   std::vector<std::unique_ptr<forms::PictureFile>> open;
-  for (const std::string& path : {c, a, b})
-    open.push_back(std::make_unique<forms::PictureFile>(path, Reading::kSideBySide));
+  for (const std::string& path : {c, a, b}) open.push_back(std::make_unique<forms::PictureFile>(path));
   EXPECT_TRUE(HoldsFile(*open[0], "c.bmp"));
   EXPECT_TRUE(HoldsFile(*open[1], "a.bmp"));
   EXPECT_TRUE(HoldsFile(*open[2], "b.bmp"));
   open.erase(open.begin());  // the first one's bytes are free for the next
-  const forms::PictureFile next(c, Reading::kSideBySide);
+  const forms::PictureFile next(c);
   EXPECT_TRUE(HoldsFile(next, "c.bmp"));
   EXPECT_TRUE(HoldsFile(*open[0], "a.bmp"));
 }
 
-// Large files are read with pread, so one that another program cuts short
-// while it is open reads as ending where it now ends.
+// Large files are read as they are decoded, so one that another program
+// cuts short while it is open reads as ending where it now ends.
 TEST_F(PictureFileTest, ALargeFileThatShrinksWhileOpenReadsShort) {
   const std::size_t size = std::size_t{9} << 20, shrunk = std::size_t{5} << 20;
   const std::string path = Write("shrinks.bmp", size);
-  const forms::PictureFile file(path, Reading::kSideBySide);
+  const forms::PictureFile file(path);
   ASSERT_TRUE(QFile::resize(QString::fromStdString(path), static_cast<qint64>(shrunk)));
   EXPECT_EQ(file.size(), size);  // as measured when it was opened
   EXPECT_TRUE(ReadsAsFile(file, "shrinks.bmp", shrunk - 1000, 4096, shrunk));
