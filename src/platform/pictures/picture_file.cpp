@@ -72,6 +72,9 @@ ssize_t ReadAt(int fd, std::span<std::uint8_t> into, std::size_t offset) {
 }  // namespace
 
 PictureFile::PictureFile(const std::string& path) {
+  // The system would read the name only up to a zero byte, and so open
+  // another file than the one named.
+  if (path.find('\0') != std::string::npos) Raise(kErrFileNotFound);
   // O_NONBLOCK so that a FIFO or device named by mistake cannot hang us.
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) RaiseForErrno(errno, path);

@@ -96,6 +96,10 @@ TEST_F(LoadPicture, RaisesTheRunTimesErrors) {
       {"a folder", dir_.path().toStdString(), forms::kErrPathFileAccess},
       {"text", text, forms::kErrInvalidPicture},
       {"empty file", empty, forms::kErrInvalidPicture},
+      // No file has a zero byte in its name: this one must not open the
+      // picture named by the bytes before it.
+      {"a name cut by a zero byte", bmp_test::Save(dir_, "secret", Bytes{'B', 'M'}) + std::string(1, '\0') + ".bmp",
+       forms::kErrFileNotFound},
   };
   for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.path), r.error) << r.what;
 }
