@@ -35,19 +35,6 @@ namespace {
   }
 }
 
-// Files below this are read whole when opened: one read is quicker than the
-// decoder's pieces, and the copy is small.
-constexpr std::size_t kWholeBelow = 2u << 20;
-
-// Where a thread reads its small files: kept for the thread's next file, so
-// a small file costs neither an allocation nor fresh pages. Untouched pages
-// of it take no memory.
-struct WholeFileBuffer {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  bool inUse = false;
-};
-thread_local WholeFileBuffer threadBuffer;
-
 struct FileDescriptor {
   int fd;
   ~FileDescriptor() {
@@ -55,18 +42,17 @@ struct FileDescriptor {
   }
 };
 
-// Up to `into.size()` bytes from `offset`; fewer where the file ends. -1
-// with errno set when the file cannot be read at all.
-ssize_t ReadAt(int fd, std::span<std::uint8_t> into, std::size_t offset) {
+// Up to `into.size()` bytes from `offset`; fewer where the file ends, or
+// where it cannot be read further.
+std::size_t ReadAt(int fd, std::span<std::uint8_t> into, std::size_t offset) {
   std::size_t have = 0;
   while (have < into.size()) {
     const ssize_t n = ::pread(fd, into.data() + have, into.size() - have, static_cast<off_t>(offset + have));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && have == 0) return -1;
-    if (n <= 0) break;  // the end of the file, or it cannot be read further: what we have is the file
+    if (n <= 0) break;
     have += static_cast<std::size_t>(n);
   }
-  return static_cast<ssize_t>(have);
+  return have;
 }
 
 }  // namespace
@@ -86,59 +72,26 @@ PictureFile::PictureFile(const std::string& path) {
                static_cast<std::uint64_t>(st.st_size),
                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-  if (size_ < kWholeBelow)
-    ReadWhole(file.fd, path);
-  else
-    std::swap(fd_, file.fd);
-}
-
-void PictureFile::ReadWhole(int fd, const std::string& path) {
-  if (size_ == 0) return;
-  WholeFileBuffer& kept = threadBuffer;
-  std::uint8_t* into = nullptr;
-  if (!kept.inUse) {
-    if (!kept.bytes) kept.bytes.reset(new std::uint8_t[kWholeBelow]);
-    kept.inUse = true;
-    usesThreadBuffer_ = true;
-    into = kept.bytes.get();
-  } else {  // another file open on this thread holds it
-    ownCopy_.reset(new std::uint8_t[size_]);
-    into = ownCopy_.get();
-  }
-  whole_ = into;
-  const ssize_t have = ReadAt(fd, {into, size_}, 0);
-  if (have < 0) {
-    const int err = errno;
-    if (usesThreadBuffer_) kept.inUse = false;  // no destructor runs for a constructor that raises
-    RaiseForErrno(err, path);
-  }
-  size_ = static_cast<std::size_t>(have);  // a file that shrank since we looked ends where it now ends
+  std::swap(fd_, file.fd);
 }
 
 PictureFile::~PictureFile() {
-  if (usesThreadBuffer_) threadBuffer.inUse = false;
   if (fd_ >= 0) ::close(fd_);
 }
 
 std::span<const std::uint8_t> PictureFile::Read(std::size_t offset, std::span<std::uint8_t> scratch) const {
-  if (fd_ < 0)
-    return offset < size_ ? std::span<const std::uint8_t>(whole_ + offset, size_ - offset)
-                          : std::span<const std::uint8_t>{};
   // Pages of the scratch the process has not touched yet would each be
   // faulted in from inside pread's copy, which costs far more than touching
   // them here first: a third more time for a large 8-bit picture.
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   for (std::size_t at = 0; at < scratch.size(); at += page) scratch[at] = 0;
-  const ssize_t have = ReadAt(fd_, scratch, offset);
-  return scratch.first(have > 0 ? static_cast<std::size_t>(have) : 0);
+  return scratch.first(ReadAt(fd_, scratch, offset));
 }
 
 std::span<const std::uint8_t> PictureFile::Bytes(std::size_t offset, std::size_t length,
                                                  std::vector<std::uint8_t>& storage) const {
   if (offset >= size_) return {};
-  length = std::min(length, size_ - offset);
-  if (fd_ < 0) return {whole_ + offset, length};
-  storage.resize(length);
+  storage.resize(std::min(length, size_ - offset));
   return Read(offset, storage);
 }
 

@@ -1,8 +1,7 @@
-// A picture file opened for reading: read whole or in pieces, its bytes are
-// the file's, whether asked for as a range or read as the decoder reads
-// them, files open at the same time on one thread never share their bytes,
-// and a read comes back short where the file ends, also when it has shrunk
-// since it was opened.
+// A picture file opened for reading: its bytes are the file's, whether
+// asked for as a range or read as the decoder reads them, and a read comes
+// back short where the file ends, also when it has shrunk since it was
+// opened.
 #include "platform/pictures/internal/picture_file.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +61,6 @@ class PictureFileTest : public ::testing::Test {
   std::map<std::string, QByteArray> contents_;
 };
 
-// Either side of the size below which files are read whole.
 TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{70000}, (std::size_t{2} << 20) - 1,
                                  std::size_t{2} << 20, std::size_t{3} << 20, std::size_t{9} << 20}) {
@@ -80,28 +77,7 @@ TEST_F(PictureFileTest, GivesTheFilesBytesWhicheverWayItIsRead) {
   }
 }
 
-TEST_F(PictureFileTest, SmallFilesOpenTogetherOnOneThreadKeepTheirOwnBytes) {
-  const std::string a = Write("a.bmp", 5000), b = Write("b.bmp", 6000), c = Write("c.bmp", 4000);
-  {
-    const forms::PictureFile first(a);
-    const forms::PictureFile second(b);
-    EXPECT_TRUE(HoldsFile(first, "a.bmp"));
-    EXPECT_TRUE(HoldsFile(second, "b.bmp"));
-  }
-  std::vector<std::unique_ptr<forms::PictureFile>> open;
-  for (const std::string& path : {c, a, b}) open.push_back(std::make_unique<forms::PictureFile>(path));
-  EXPECT_TRUE(HoldsFile(*open[0], "c.bmp"));
-  EXPECT_TRUE(HoldsFile(*open[1], "a.bmp"));
-  EXPECT_TRUE(HoldsFile(*open[2], "b.bmp"));
-  open.erase(open.begin());  // the first one's bytes are free for the next
-  const forms::PictureFile next(c);
-  EXPECT_TRUE(HoldsFile(next, "c.bmp"));
-  EXPECT_TRUE(HoldsFile(*open[0], "a.bmp"));
-}
-
-// Large files are read as they are decoded, so one that another program
-// cuts short while it is open reads as ending where it now ends.
-TEST_F(PictureFileTest, ALargeFileThatShrinksWhileOpenReadsShort) {
+TEST_F(PictureFileTest, AFileThatShrinksWhileOpenReadsShort) {
   const std::size_t size = std::size_t{9} << 20, shrunk = std::size_t{5} << 20;
   const std::string path = Write("shrinks.bmp", size);
   const forms::PictureFile file(path);

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ namespace forms {
 class PictureFile final : public bmp::ByteSource {
  public:
   // Raises 53 for a missing file, and the run time's error for a folder or
-  // a file that cannot be read. Closed on the thread that opened it.
+  // a file that cannot be read.
   explicit PictureFile(const std::string& path);
   ~PictureFile() override;
   PictureFile(const PictureFile&) = delete;
@@ -35,31 +34,25 @@ class PictureFile final : public bmp::ByteSource {
   };
   const Identity& identity() const noexcept { return identity_; }
 
-  // The size when the file was opened; less when a small file, read whole
-  // at once, had shrunk by then.
+  // The size when the file was opened.
   std::size_t size() const noexcept override { return size_; }
 
-  // Small files are read whole when they are opened and then read in place.
-  // Large ones are read in pieces copied into the reader's scratch, as the
-  // decoder walks them, so that no more of them is in memory at once than
-  // the decoding threads' scratch. A read comes back short where the file
-  // ends, or where it has shrunk since it was opened. Safe from any thread.
+  // Pieces of the file copied into the reader's scratch as the decoder walks
+  // it: no more of it is in memory at once than the decoding threads'
+  // scratch, which stays in the processor's cache, and opening the file
+  // reads nothing, so a second read that finds its pixels already decoded
+  // costs only the open. A read comes back short where the file ends, or
+  // where it has shrunk since it was opened. Safe from any thread.
   std::span<const std::uint8_t> Read(std::size_t offset, std::span<std::uint8_t> scratch) const override;
 
-  // [offset, offset + length) of the file, fewer bytes where it ends: in
-  // place for a small file, otherwise read into `storage`, which must then
-  // outlive the bytes given.
+  // [offset, offset + length) of the file read into `storage`, fewer bytes
+  // where it ends.
   std::span<const std::uint8_t> Bytes(std::size_t offset, std::size_t length, std::vector<std::uint8_t>& storage) const;
 
  private:
-  void ReadWhole(int fd, const std::string& path);
-
   Identity identity_;
   std::size_t size_ = 0;
-  const std::uint8_t* whole_ = nullptr;      // a small file's bytes
-  bool usesThreadBuffer_ = false;            // in the thread's kept buffer
-  std::unique_ptr<std::uint8_t[]> ownCopy_;  // or in one of its own
-  int fd_ = -1;                              // kept open for large files
+  int fd_ = -1;
 };
 
 }  // namespace forms

@@ -158,9 +158,8 @@ TEST_P(ResavedFile, TheDecodeToolEndsNormally) {
   });
 }
 
-// Under 2 MB a file is read whole when opened; over it, in pieces as it
-// is decoded. The large 24-bit file is also one the thumbnail read takes in
-// bands.
+// Small and large files, which the decoder reads in one piece or in many;
+// the large 24-bit one is also one the thumbnail read takes in bands.
 INSTANTIATE_TEST_SUITE_P(Files, ResavedFile,
                          testing::Values(Case{"Small24", 600, 400, false}, Case{"Medium24", 1024, 1024, false},
                                          Case{"Large24", 1700, 1300, false}, Case{"Rle8", 1200, 1200, true}),
