@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace forms {
 namespace {
 
 // Shares are in 1/256 of a source pixel.
 constexpr std::uint32_t kWhole = 256;
+
+// The vector path: across, sums in 16 bits of 128 times the average, each
+// pixel weighted by its share of the span in 1/2^15 (kVectorWhole), and
+// channels taken as 256 times their value, so that the high half of each
+// product is in 1/128 of a level. Each product drops up to that much, half
+// of it on average, which the rounding puts back; spans of up to 15 whole
+// pixels keep this within a fifth of a level. Down, 32-bit sums of those
+// by shares of up to 256 rows. Wider spans take the exact path.
+constexpr std::uint64_t kMaxVectorAcross = std::uint64_t{kWhole} * 15;
+constexpr std::uint64_t kMaxVectorDown = std::uint64_t{kWhole} * 256;
+constexpr std::uint32_t kVectorWhole = 1u << 15;
 
 void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
   sums[0] += share * (pixel & 0xff);
@@ -72,16 +87,198 @@ AreaReduction::AreaReduction(int width, int height, int outWidth, int outHeight,
       out_(out),
       outStride_(outStride),
       across_(Spans(width, outWidth)),
-      down_(Spans(height, outHeight)),
-      perColumn_(outWidth),
-      gathered_(static_cast<std::size_t>(outWidth) * 4),
-      currentSums_(gathered_.size(), 0),
-      followingSums_(gathered_.size(), 0) {
+      down_(Spans(height, outHeight)) {
+#if defined(__SSE2__)
+  auto largest = [](const std::vector<Span>& spans) {
+    std::uint64_t total = 0;
+    for (const Span& s : spans) total = std::max(total, s.total);
+    return total;
+  };
+  vector_ = largest(across_) <= kMaxVectorAcross && largest(down_) <= kMaxVectorDown;
+#endif
+  if (vector_ && PrepareColumns(width)) return;
+  vector_ = false;
+  perColumn_.resize(outWidth);
+  gathered_.assign(static_cast<std::size_t>(outWidth) * 4, 0);
+  currentSums_.assign(gathered_.size(), 0);
+  followingSums_.assign(gathered_.size(), 0);
   for (int x = 0; x < outWidth; ++x) perColumn_[x] = 1.0 / static_cast<double>(across_[x].total);
 }
 
 void AreaReduction::AddRow(const std::uint32_t* row) {
   if (next_ >= height_ || done()) return;
+#if defined(__SSE2__)
+  if (vector_) {
+    switch (pairs_) {
+      case 1:
+        return AddRowVector<1>(row);
+      case 2:
+        return AddRowVector<2>(row);
+      case 3:
+        return AddRowVector<3>(row);
+      default:
+        return AddRowVector<0>(row);
+    }
+  }
+#endif
+  AddRowExact(row);
+}
+
+bool AreaReduction::PrepareColumns(int width) {
+  // Every output pixel gathers the same number of neighbouring pairs, its
+  // span widened with pixels of no share, so that the loop over them runs
+  // alike for all and never mispredicts.
+  int taps = 0;
+  for (const Span& s : across_)
+    taps = std::max(taps, (s.after >= 0 ? s.after + 1 : s.fullTo) - (s.before >= 0 ? s.before : s.fullFrom));
+  pairs_ = (taps + 1) / 2;
+  if (2 * pairs_ > width) return false;
+  firsts_.resize(across_.size());
+  weights_.assign(across_.size() * pairs_ * 8, 0);
+  std::vector<std::uint32_t> weights(2 * static_cast<std::size_t>(pairs_));
+  for (std::size_t x = 0; x < across_.size(); ++x) {
+    const Span& s = across_[x];
+    const int from = s.before >= 0 ? s.before : s.fullFrom;
+    const int to = s.after >= 0 ? s.after + 1 : s.fullTo;
+    const int first = std::min(from, width - 2 * pairs_);
+    firsts_[x] = first;
+    // Each pixel's share of the span in 1/2^15, rounded; the largest takes
+    // what rounding left over, so that they add up to a whole.
+    std::fill(weights.begin(), weights.end(), 0);
+    std::uint32_t sum = 0;
+    std::size_t largest = 0;
+    for (int i = from; i < to; ++i) {
+      const std::uint64_t share = i == s.before ? s.beforeShare : i == s.after ? s.afterShare : kWhole;
+      const std::size_t k = static_cast<std::size_t>(i - first);
+      weights[k] = static_cast<std::uint32_t>((share * kVectorWhole + s.total / 2) / s.total);
+      sum += weights[k];
+      if (weights[k] > weights[largest]) largest = k;
+    }
+    weights[largest] = weights[largest] + kVectorWhole - sum;
+    // Lanes for a pair of neighbours: four of the first, four of the second.
+    for (std::size_t k = 0; k < weights.size(); ++k)
+      std::fill_n(weights_.begin() + static_cast<std::ptrdiff_t>((x * pairs_ * 2 + k) * 4), 4,
+                  static_cast<std::uint16_t>(weights[k]));
+  }
+  if (static_cast<int>(down_.size()) != height_) {
+    currentVector_.assign(across_.size() * 4, 0);
+    followingVector_.assign(across_.size() * 4, 0);
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// 128 times the average across of two output pixels, each the sum of
+// `pairs` pairs of neighbours from `first` and `second`: eight 16-bit
+// lanes, b g r a of the first then of the second. Channels are taken as
+// 256 times their value, so that the high half of the product with a
+// weight in 1/2^15 is in 1/128 of a level.
+template <int kPairs>
+[[gnu::always_inline]] inline __m128i AcrossTwo(const std::uint32_t* first, const std::uint32_t* second,
+                                                const std::uint16_t* firstWeights, const std::uint16_t* secondWeights,
+                                                int pairs) {
+  const __m128i zero = _mm_setzero_si128();
+  auto lanes = [](const std::uint16_t* weights, int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * k));
+  };
+  auto across = [&](const std::uint32_t* pixels, const std::uint16_t* weights) {
+    __m128i sums = zero;
+    const int count = kPairs > 0 ? kPairs : pairs;
+    if constexpr (kPairs == 2) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+      return _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, four), lanes(weights, 0)),
+                           _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, four), lanes(weights, 1)));
+    }
+    for (int k = 0; k < count; ++k) {
+      const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 2 * k));
+      sums = _mm_add_epi16(sums, _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, two), lanes(weights, k)));
+    }
+    return sums;
+  };
+  // Each holds its even pixels' sums in the low half, its odd ones' in the
+  // high half.
+  const __m128i a = across(first, firstWeights), b = across(second, secondWeights);
+  return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+}
+
+}  // namespace
+
+template <int kPairs>
+void AreaReduction::AddRowVector(const std::uint32_t* row) {
+  const int y = next_++;
+  // Locals, not members: the stores below could otherwise be taken to
+  // change them, and they would be read again for every pixel.
+  const int outWidth = outWidth_, pairs = pairs_;
+  const int* firsts = firsts_.data();
+  const std::uint16_t* weights = weights_.data();
+  // An odd last pixel is gathered twice.
+  auto twoAcross = [&](int x) {
+    const int next = std::min(x + 1, outWidth - 1);
+    return AcrossTwo<kPairs>(row + firsts[x], row + firsts[next], weights + static_cast<std::size_t>(x) * pairs * 8,
+                             weights + static_cast<std::size_t>(next) * pairs * 8, pairs);
+  };
+  if (static_cast<int>(down_.size()) == height_) {
+    std::uint32_t* line = out_ + static_cast<std::size_t>(current_++) * outStride_;
+    // Rounded half up, with what the products dropped on average.
+    const __m128i half = _mm_set1_epi16(static_cast<std::int16_t>(64 + pairs));
+    int x = 0;
+    for (; x + 1 < outWidth; x += 2) {
+      const __m128i levels = _mm_srli_epi16(_mm_add_epi16(twoAcross(x), half), 7);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(line + x), _mm_packus_epi16(levels, levels));
+    }
+    if (x < outWidth) {
+      const __m128i levels = _mm_srli_epi16(_mm_add_epi16(twoAcross(x), half), 7);
+      line[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(levels, levels)));
+    }
+    return;
+  }
+  // Row y adds to the reduced row being gathered by its share there, and
+  // to the next one by the rest when it straddles their border. 128 times
+  // an average is below 2^15: a multiply-add by the share in the low half
+  // of each 32-bit lane multiplies the lanes.
+  const Span& span = down_[current_];
+  const bool straddles = span.after == y;
+  const __m128i share = _mm_set1_epi32(static_cast<std::int32_t>(straddles ? span.afterShare : kWhole));
+  const __m128i rest = _mm_set1_epi32(static_cast<std::int32_t>(straddles ? down_[current_ + 1].beforeShare : 0));
+  auto* current = reinterpret_cast<__m128i*>(currentVector_.data());
+  auto* following = reinterpret_cast<__m128i*>(followingVector_.data());
+  const __m128i zero = _mm_setzero_si128();
+  auto add = [&](int x, __m128i scaled) {
+    _mm_storeu_si128(current + x, _mm_add_epi32(_mm_loadu_si128(current + x), _mm_madd_epi16(scaled, share)));
+    if (straddles)
+      _mm_storeu_si128(following + x, _mm_add_epi32(_mm_loadu_si128(following + x), _mm_madd_epi16(scaled, rest)));
+  };
+  for (int x = 0; x < outWidth; x += 2) {
+    const __m128i two = twoAcross(x);
+    add(x, _mm_unpacklo_epi16(two, zero));
+    if (x + 1 < outWidth) add(x + 1, _mm_unpackhi_epi16(two, zero));
+  }
+  while (!done() && (down_[current_].after >= 0 ? down_[current_].after : down_[current_].fullTo - 1) <= y)
+    FinishRowVector();
+}
+#endif
+
+void AreaReduction::FinishRowVector() {
+#if defined(__SSE2__)
+  std::uint32_t* line = out_ + static_cast<std::size_t>(current_) * outStride_;
+  const __m128 perRow = _mm_set1_ps(1.0F / (128.0F * static_cast<float>(down_[current_].total)));
+  const __m128 half = _mm_set1_ps(0.5F);
+  for (int x = 0; x < outWidth_; ++x) {
+    const __m128i sums =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(currentVector_.data() + 4 * static_cast<std::size_t>(x)));
+    const __m128i whole = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), perRow), half));
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    line[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  }
+#endif
+  std::swap(currentVector_, followingVector_);
+  std::fill(followingVector_.begin(), followingVector_.end(), 0);
+  ++current_;
+}
+
+void AreaReduction::AddRowExact(const std::uint32_t* row) {
   const int y = next_++;
   std::uint64_t* sums = gathered_.data();
   for (const Span& s : across_) {

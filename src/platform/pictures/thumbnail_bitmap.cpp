@@ -19,10 +19,10 @@ constexpr std::size_t kBandBytes = std::size_t{256} << 10;
 constexpr std::size_t kBandRows = 64;
 constexpr std::size_t kMaxBandBytes = std::size_t{4} << 20;
 
-// Below this full size a picture is decoded in full and then reduced, which
-// is quicker there: the full picture is small, and the general scaler is
-// faster than gathering row by row.
-constexpr std::size_t kDirectFrom = std::size_t{8} << 20;
+// A band at most this large is kept by its thread for the next picture:
+// fresh pages cost a fault and a clearing each, more than decoding into
+// them.
+constexpr std::size_t kKeptBandBytes = std::size_t{1} << 20;
 
 bool IsUncompressed(bmp::Encoding e) {
   switch (e) {
@@ -48,16 +48,23 @@ std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidt
   if (inspection.error == bmp::Error::kNotBitmap) return std::nullopt;
   const bmp::Layout& layout = inspection.layout;
   *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
-  if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0 ||
-      layout.output_bytes < kDirectFrom)
+  if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0)
     return std::nullopt;
   const int width = layout.width, height = layout.height;
   const int outWidth = std::min(width, std::max(maxWidth, 1));
   const int outHeight = std::min(height, std::max(maxHeight, 1));
-  if (outWidth == width && outHeight == height) return std::nullopt;
 
   QImage image(outWidth, outHeight, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return std::nullopt;
+  if (outWidth == width && outHeight == height) {
+    // It fits: decoded straight into the thumbnail, nothing to reduce.
+    const bmp::Outcome outcome = bmp::DecodeRows(
+        file, layout, 0, height,
+        {reinterpret_cast<std::uint32_t*>(image.bits()), static_cast<std::size_t>(image.bytesPerLine()) / 4});
+    if (outcome.error != bmp::Error::kNone) return std::nullopt;
+    if (outcome.opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+  }
   AreaReduction reduction(width, height, outWidth, outHeight, reinterpret_cast<std::uint32_t*>(image.bits()),
                           static_cast<std::size_t>(image.bytesPerLine()) / 4);
 
@@ -66,7 +73,11 @@ std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidt
   const std::size_t decodedRow = std::size_t{4} * width;
   const std::size_t rowsPerBand = std::max(kBandBytes / decodedRow, std::min(kBandRows, kMaxBandBytes / decodedRow));
   const int bandRows = static_cast<int>(std::clamp<std::size_t>(rowsPerBand, 1, height));
-  std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * width);
+  thread_local std::vector<std::uint32_t> kept;
+  std::vector<std::uint32_t> own;
+  const std::size_t bandPixels = static_cast<std::size_t>(bandRows) * width;
+  std::vector<std::uint32_t>& band = bandPixels * 4 <= kKeptBandBytes ? kept : own;
+  if (band.size() < bandPixels) band.resize(bandPixels);
   bool opaque = true;
   for (int top = 0; top < height; top += bandRows) {
     const int rows = std::min(bandRows, height - top);

@@ -45,6 +45,19 @@ class AreaReduction {
   };
   static std::vector<Span> Spans(int from, int to);
 
+  // The vector path: output pixel x gathers `pairs_` pairs of source
+  // pixels from `firsts_[x]` on (its span widened with pixels of no share,
+  // so that every pixel takes the same steps), by its row of `weights_`:
+  // each pixel's share of the span in 1/2^15, four times, one for each
+  // channel.
+  // False when the row is too narrow for the pairs.
+  bool PrepareColumns(int width);
+  template <int kPairs>
+  void AddRowVector(const std::uint32_t* row);
+
+  void FinishRowVector();
+
+  void AddRowExact(const std::uint32_t* row);
   void FinishRow();
 
   int height_, outWidth_, outHeight_;
@@ -58,6 +71,15 @@ class AreaReduction {
   // and of the one after it, per channel (b g r a) in shares: a source row
   // adds to at most these two.
   std::vector<std::uint64_t> gathered_, currentSums_, followingSums_;
+  // The vector path, for spans of a few pixels across: rows that pass
+  // straight through are written as soon as they are gathered; otherwise
+  // the sums of the reduced row being gathered and of the next are kept as
+  // 128 times the average across, by share of the row.
+  bool vector_ = false;
+  int pairs_ = 0;
+  std::vector<int> firsts_;
+  std::vector<std::uint16_t> weights_;
+  std::vector<std::int32_t> currentVector_, followingVector_;
   int next_ = 0;     // the source row AddRow takes next
   int current_ = 0;  // the reduced row being gathered
 };
