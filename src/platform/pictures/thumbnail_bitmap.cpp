@@ -41,6 +41,11 @@ bool IsUncompressed(bmp::Encoding e) {
 
 }  // namespace
 
+int ThumbnailSide(int side, int slot) {
+  slot = std::max(slot, 1);
+  return side > 2 * static_cast<long long>(slot) ? slot : side;
+}
+
 std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
   *fullBytes = std::nullopt;
@@ -51,8 +56,8 @@ std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidt
   if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0)
     return std::nullopt;
   const int width = layout.width, height = layout.height;
-  const int outWidth = std::min(width, std::max(maxWidth, 1));
-  const int outHeight = std::min(height, std::max(maxHeight, 1));
+  const int outWidth = ThumbnailSide(width, maxWidth);
+  const int outHeight = ThumbnailSide(height, maxHeight);
 
   QImage image(outWidth, outHeight, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return std::nullopt;

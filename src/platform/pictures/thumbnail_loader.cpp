@@ -51,8 +51,8 @@ Reduction ForThisScreen() {
 Picture Reduced(Picture full, const Reduction& to) {
   if (full.IsEmpty()) return full;
   const QImage& image = full.data()->image;
-  const int width = std::min(image.width(), to.maxWidth);
-  const int height = std::min(image.height(), to.maxHeight);
+  const int width = ThumbnailSide(image.width(), to.maxWidth);
+  const int height = ThumbnailSide(image.height(), to.maxHeight);
   if (width == image.width() && height == image.height()) return full;
   // Smooth scaling averages every source pixel into the reduced one when
   // shrinking; the slot then stretches this copy, never the file again.

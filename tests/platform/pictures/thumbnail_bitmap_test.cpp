@@ -107,7 +107,10 @@ TEST_P(ThumbnailBitmapTest, GivesTheAreaAverageOfTheDecodedPicture) {
   std::optional<std::size_t> fullBytes;
   const std::optional<QImage> got = forms::ReadBitmapReduced(file, c.maxWidth, c.maxHeight, &fullBytes);
   ASSERT_TRUE(got.has_value());
-  const QSize size(std::min(c.width, c.maxWidth), std::min(c.height, c.maxHeight));
+  // Sides up to twice the slot's are kept: the slot's smooth drawing
+  // takes them in whole.
+  const QSize size(c.width > 2 * c.maxWidth ? c.maxWidth : c.width,
+                   c.height > 2 * c.maxHeight ? c.maxHeight : c.height);
   ASSERT_EQ(got->size(), size);
   EXPECT_EQ(got->hasAlphaChannel(), c.bits == 32);
   const QImage reduced = got->convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -150,16 +153,17 @@ TEST_P(ThumbnailBitmapTest, GivesTheAreaAverageOfTheDecodedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ThumbnailBitmapTest,
-                         ::testing::Values(Case{"Bgr24OnlyAcross", 640, 480, 24, false, 384, 540},
+                         ::testing::Values(Case{"Bgr24OnlyAcross", 640, 480, 24, false, 300, 540},
                                            Case{"Bgr24BothOdd", 333, 777, 24, false, 160, 300},
-                                           Case{"Bgr24TopDownOnlyDown", 301, 999, 24, true, 384, 540},
+                                           Case{"Bgr24TopDownOnlyDown", 301, 999, 24, true, 384, 400},
                                            Case{"Palette8", 401, 203, 8, false, 150, 200},
                                            Case{"Masked16", 171, 601, 16, false, 100, 260},
                                            Case{"Bgra32Alpha", 250, 350, 32, false, 120, 300},
                                            Case{"Bgra32AlphaTopDownAcrossOnly", 999, 7, 32, true, 96, 540},
                                            Case{"Bgra32AlphaFits", 150, 100, 32, false, 384, 540},
                                            Case{"Bgr24Fits", 37, 11, 24, true, 384, 540},
-                                           Case{"Bgr24OnePixelWide", 1, 700, 24, false, 384, 540}),
+                                           Case{"Bgr24OnePixelWide", 1, 700, 24, false, 384, 300},
+                                           Case{"Bgr24UpToTwiceTheSlotKept", 640, 480, 24, false, 384, 540}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

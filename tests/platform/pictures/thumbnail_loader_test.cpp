@@ -160,15 +160,16 @@ TEST_F(ThumbnailLoaderTest, AsksInAnyOrderAreAnsweredFromTheirOwnFiles) {
 }
 
 // Area averaging: stripes one pixel wide come out grey; taking every n-th
-// pixel would give all black or all white. Only a side longer than a slot
-// can be drawn is reduced, and a picture that fits is kept as it is.
+// pixel would give all black or all white. Only a side more than twice as
+// long as a slot can be drawn is reduced (the slot's smooth drawing takes
+// in the others whole), and a picture that fits so is kept as it is.
 TEST_F(ThumbnailLoaderTest, ReducesLargePicturesByAveragingToTheLargestSlot) {
   const int maxWidth = forms::ThumbnailMaxWidth(), maxHeight = forms::ThumbnailMaxHeight();
   ASSERT_GT(maxWidth, 1);
   ASSERT_GT(maxHeight, 1);
   const std::string wide = WriteStripes("wide.bmp", maxWidth * 4, maxHeight / 2);
   const std::string tall = WriteStripes("tall.bmp", 10, maxHeight * 3);
-  const std::string fits = WriteStripes("fits.bmp", maxWidth, maxHeight);
+  const std::string fits = WriteStripes("fits.bmp", maxWidth * 2, maxHeight * 2);
   const forms::Picture thumbnails[] = {forms::LoadThumbnail(wide), forms::LoadThumbnail(tall),
                                        forms::LoadThumbnail(fits)};
 
@@ -182,7 +183,7 @@ TEST_F(ThumbnailLoaderTest, ReducesLargePicturesByAveragingToTheLargestSlot) {
   }
   EXPECT_EQ(thumbnails[1].data()->image.size(), QSize(10, maxHeight));
   const QImage kept = thumbnails[2].data()->image;
-  EXPECT_EQ(kept.size(), QSize(maxWidth, maxHeight));
+  EXPECT_EQ(kept.size(), QSize(maxWidth * 2, maxHeight * 2));
   EXPECT_EQ(kept.pixel(0, 0), 0xff000000u);
   EXPECT_EQ(kept.pixel(1, 0), 0xffffffffu);
 }

@@ -13,9 +13,17 @@
 
 namespace forms {
 
-// The picture of the bitmap in `file` reduced to at most `maxWidth` x
-// `maxHeight` by area averaging, each side on its own (a side that fits is
-// kept; a picture that fits is decoded straight into its thumbnail).
+// How many pixels a side of `side` keeps in a thumbnail for slots of at
+// most `slot`. A slot draws its picture smoothly, which weighs in every
+// pixel of a side up to twice as long as the slot's; only a longer side
+// needs averaging down, to the slot's. Keeping the others costs less than
+// reducing them, in time and, for a page of small files, in memory too.
+int ThumbnailSide(int side, int slot);
+
+// The picture of the bitmap in `file` as a thumbnail for slots of at most
+// `maxWidth` x `maxHeight`: each side as ThumbnailSide says, reduced by
+// area averaging (a picture that keeps both sides is decoded straight into
+// its thumbnail).
 // Gives nothing when the file is not one this path reads (no bitmap, a
 // damaged or compressed one, or one with a colour profile): `LoadPicture`
 // then reads it, and says what is wrong with it. `fullBytes` tells what
