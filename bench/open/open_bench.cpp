@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/pictures/internal/heap_policy.h"
 #include "platform/testing/testing.h"
 #include "shell/form1.h"
 #include "support/scripted_modal.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   pixmora_test::UsePrivateFolders(home.path());
   QApplication app(argc, argv);
+  forms::KeepHeapForPictures();  // as the program does at start-up
   const int runsOverride = argc > 1 ? std::atoi(argv[1]) : 0;
   // bench_open RUNS full: the window as large as the screen, as when maximised.
   const bool fullScreen = argc > 2 && QByteArray(argv[2]) == "full";

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "platform/pictures/internal/heap_policy.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/thumbnail_loader.h"
 #include "platform/testing/testing.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   pixmora_test::UsePrivateFolders(home.path());
   QApplication app(argc, argv);
+  forms::KeepHeapForPictures();  // as the program does at start-up
   const int runsOverride = argc > 1 ? std::atoi(argv[1]) : 0;
   const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
   QImageReader::setAllocationLimit(0);

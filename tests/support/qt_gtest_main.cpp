@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "platform/pictures/internal/heap_policy.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "support/child_test.h"
 #include "support/test_env.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   pixmora_test::UsePrivateFolders(home.path());
   QApplication app(argc, argv);
+  forms::KeepHeapForPictures();
   forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
   pixmora_test::RegisterChildTests();

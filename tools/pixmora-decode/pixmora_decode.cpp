@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pictures/internal/heap_policy.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/picture.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   }
   // Image readers need an application object but no display.
   QCoreApplication app(argc, argv);
+  forms::KeepHeapForPictures();
   forms::LiftQtReaderLimit();
   const std::string path = argv[at];
   try {

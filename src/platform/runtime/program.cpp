@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include "platform/controls/internal/program_style.h"
+#include "platform/pictures/internal/heap_policy.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/form.h"
@@ -86,6 +87,7 @@ std::vector<std::string> ParseCommandLine(int argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const std::function<void(const std::vector<std::string>&)>& start) {
+  KeepHeapForPictures();
   const std::vector<std::string> files = ParseCommandLine(argc, argv);  // --help and --version end here
   WarmUpFontConfiguration();
 

@@ -14,10 +14,11 @@
 namespace forms {
 
 // How many pixels a side of `side` keeps in a thumbnail for slots of at
-// most `slot`. A slot draws its picture smoothly, which weighs in every
-// pixel of a side up to twice as long as the slot's; only a longer side
-// needs averaging down, to the slot's. Keeping the others costs less than
-// reducing them, in time and, for a page of small files, in memory too.
+// most `slot`. Slots draw their pictures smoothly; the largest one takes in
+// every pixel of a side up to twice as long as its own, as it would those
+// of a copy averaged down, and smaller ones sample either alike. Only a
+// longer side is averaged down, to the slot's: for the others the copy
+// cost more than the file's decode, and saved nothing a user could see.
 int ThumbnailSide(int side, int slot);
 
 // The picture of the bitmap in `file` as a thumbnail for slots of at most

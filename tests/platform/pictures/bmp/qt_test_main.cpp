@@ -4,11 +4,13 @@
 
 #include <QGuiApplication>
 
+#include "platform/pictures/internal/heap_policy.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  forms::KeepHeapForPictures();
   forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

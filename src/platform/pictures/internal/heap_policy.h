@@ -1,0 +1,11 @@
+// How the C library's allocator keeps the memory of small pictures. Set
+// once at start-up, before any thread allocates.
+#pragma once
+
+#include "platform/internal_only.h"
+
+namespace forms {
+
+void KeepHeapForPictures();
+
+}  // namespace forms
