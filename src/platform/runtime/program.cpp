@@ -18,6 +18,7 @@
 #include "platform/runtime/internal/font_warm_up.h"
 #include "platform/runtime/internal/form_registry.h"
 #include "platform/runtime/internal/program_icon.h"
+#include "platform/runtime/internal/session_bus_warm_up.h"
 
 namespace forms {
 namespace {
@@ -94,6 +95,11 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
   QApplication::setApplicationVersion(PIXMORA_VERSION);
   QApplication::setDesktopFileName("pixmora");
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends with its last loaded window
+  // Every menu bar is drawn in its window (none is handed to a desktop's
+  // global menu); without this the first one asks the session bus whether
+  // the desktop has a global menu, and waits for the answer.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  const std::jthread sessionBus = WarmUpSessionBus();
 
   LiftQtReaderLimit();
   UseProgramStyle();
