@@ -62,9 +62,23 @@ std::string Absolute(const std::string& path) {
   return base == "/" ? "/" + path : base + "/" + path;
 }
 
+// Whether any argument is read as an option (see PositionalArguments).
+bool HasOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0') return true;
+  return false;
+}
+
 // --help, --version and bad options are answered before any display is
 // needed, so they work in a terminal without a desktop.
 std::vector<std::string> ParseCommandLine(int argc, char** argv) {
+  if (!HasOptions(argc, argv)) {
+    // The parser would take every argument as a file, as they came: spare
+    // start-up the application object it needs, which is made again at once.
+    std::vector<std::string> files = PositionalArguments(argc, argv);
+    for (std::string& file : files) file = Absolute(file);
+    return files;
+  }
   QCoreApplication parsing(argc, argv);
   QCoreApplication::setApplicationName(QString::fromStdString(App.Title()));
   QCoreApplication::setApplicationVersion(PIXMORA_VERSION);
