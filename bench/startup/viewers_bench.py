@@ -8,6 +8,9 @@ files under the same Xvfb.
     bench/startup/install-viewers.sh BUILD_DIR     # once
     python3 bench/startup/viewers_bench.py BUILD_DIR [RUNS] [options]
 
+To time a change, keep the earlier build's program and run it in the same
+rounds: --program before=/tmp/pixmora-before --pictures 640x480 --memory warm.
+
 Cases: a 640x480 and an 8000x6000 24-bit bitmap (written at start), each with
 warm memory (runs back to back) and with idle memory (IDLE seconds of sleep
 before each run: this machine hands memory that stays free back to its host,
@@ -164,6 +167,8 @@ def main():
     parser.add_argument("--memory", default="warm,idle", help="which of warm,idle")
     parser.add_argument("--cpus", default="all,two", help="which of all,two (CPUs %s)" % CPUS_TWO)
     parser.add_argument("--programs", help="a comma-separated subset of pixmora and the viewers")
+    parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
+                        help="also run this program, e.g. an earlier build of pixmora (repeatable)")
     parser.add_argument("--raw", help="append each run's figures to this file, one JSON object a line")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
@@ -173,6 +178,9 @@ def main():
     if args.programs:
         wanted = args.programs.split(",")
         found = {name: path for name, path in found.items() if name in wanted}
+    for item in args.program:
+        name, _, path = item.partition("=")
+        found[name] = os.path.abspath(path)
     for path in (watcher, found.get("pixmora", watcher)):
         if not os.access(path, os.X_OK):
             sys.exit("missing %s: run bench/startup/install-viewers.sh %s" % (path, args.build))

@@ -19,6 +19,7 @@
 #include "platform/runtime/internal/font_warm_up.h"
 #include "platform/runtime/internal/form_registry.h"
 #include "platform/runtime/internal/program_icon.h"
+#include "platform/runtime/internal/session_bus_warm_up.h"
 
 namespace forms {
 namespace {
@@ -62,9 +63,23 @@ std::string Absolute(const std::string& path) {
   return base == "/" ? "/" + path : base + "/" + path;
 }
 
+// Whether any argument is read as an option (see PositionalArguments).
+bool HasOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0') return true;
+  return false;
+}
+
 // --help, --version and bad options are answered before any display is
 // needed, so they work in a terminal without a desktop.
 std::vector<std::string> ParseCommandLine(int argc, char** argv) {
+  if (!HasOptions(argc, argv)) {
+    // The parser would take every argument as a file, as they came: spare
+    // start-up the application object it needs, which is made again at once.
+    std::vector<std::string> files = PositionalArguments(argc, argv);
+    for (std::string& file : files) file = Absolute(file);
+    return files;
+  }
   QCoreApplication parsing(argc, argv);
   QCoreApplication::setApplicationName(QString::fromStdString(App.Title()));
   QCoreApplication::setApplicationVersion(PIXMORA_VERSION);
@@ -96,6 +111,11 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
   QApplication::setApplicationVersion(PIXMORA_VERSION);
   QApplication::setDesktopFileName("pixmora");
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends with its last loaded window
+  // Every menu bar is drawn in its window (none is handed to a desktop's
+  // global menu); without this the first one asks the session bus whether
+  // the desktop has a global menu, and waits for the answer.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  const std::jthread sessionBus = WarmUpSessionBus();
 
   LiftQtReaderLimit();
   UseProgramStyle();
