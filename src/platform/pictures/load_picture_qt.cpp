@@ -52,7 +52,8 @@ const char* QtFormatOf(std::span<const std::uint8_t> bytes) {
   return nullptr;
 }
 
-QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes) {
+QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes,
+                  bmp::AlphaForm alpha) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) Raise(kErrOutOfMemory);
   const QByteArray data =
       QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -71,7 +72,12 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
     if (reader.error() == QImageReader::UnknownError && size.isValid()) Raise(kErrOutOfMemory);
     Raise(kErrInvalidPicture);
   }
-  image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  // In straight form the colours stay as the reader gave them: as the file
+  // stores them, for PNG and GIF. (Icons stored as bitmaps come from Qt's
+  // reader premultiplied already.)
+  const QImage::Format withAlpha =
+      alpha == bmp::AlphaForm::kStraight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+  image.convertTo(image.hasAlphaChannel() ? withAlpha : QImage::Format_RGB32);
   ConvertToDisplayColours(image);
   return image;
 }
