@@ -5,9 +5,6 @@
 namespace forms {
 namespace {
 
-// Shares are in 1/256 of a source pixel.
-constexpr std::uint32_t kWhole = 256;
-
 void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
   sums[0] += share * (pixel & 0xff);
   sums[1] += share * ((pixel >> 8) & 0xff);
@@ -15,10 +12,10 @@ void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
   sums[3] += share * (pixel >> 24);
 }
 
-// The channel sums of pixels [from, to), two channels to a 32-bit word in
-// 16-bit lanes (blue and red, green and alpha), emptied into the totals
-// before a lane can overflow.
-void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t* out) {
+// The channel sums of pixels [from, to), each pixel a share of `whole`, two
+// channels to a 32-bit word in 16-bit lanes (blue and red, green and
+// alpha), emptied into the totals before a lane can overflow.
+void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t whole, std::uint64_t* out) {
   constexpr int kLaneRoom = 257;  // 257 x 255 = 65535
   std::uint64_t b = 0, g = 0, r = 0, a = 0;
   while (from < to) {
@@ -34,10 +31,10 @@ void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t* out
     a += greenAlpha >> 16;
     from = end;
   }
-  out[0] = b * kWhole;
-  out[1] = g * kWhole;
-  out[2] = r * kWhole;
-  out[3] = a * kWhole;
+  out[0] = b * whole;
+  out[1] = g * whole;
+  out[2] = r * whole;
+  out[3] = a * whole;
 }
 
 }  // namespace
@@ -46,20 +43,24 @@ std::vector<AreaReduction::Span> AreaReduction::Spans(int from, int to) {
   std::vector<Span> spans(to);
   for (int j = 0; j < to; ++j) {
     // Output pixel j covers source positions [j * from / to, (j + 1) * from / to).
+    // Shares are counted in those units, 1/to of a source pixel, so they are
+    // exact: shares rounded to a coarser unit put the average of an output
+    // pixel that covers little more than one source pixel more than a level
+    // off.
     const std::uint64_t start = std::uint64_t{static_cast<std::uint32_t>(j)} * from;
-    const std::uint64_t end = start + from;  // both in units of 1/to source pixel
+    const std::uint64_t end = start + from;
     Span& s = spans[j];
     s.fullFrom = static_cast<int>((start + to - 1) / to);
     s.fullTo = static_cast<int>(end / to);
     if (start % to != 0) {
       s.before = static_cast<int>(start / to);
-      s.beforeShare = static_cast<std::uint32_t>((to - start % to) * kWhole / to);
+      s.beforeShare = static_cast<std::uint32_t>(to - start % to);
     }
     if (end % to != 0) {
       s.after = s.fullTo;
-      s.afterShare = kWhole - static_cast<std::uint32_t>((to - end % to) * kWhole / to);
+      s.afterShare = static_cast<std::uint32_t>(end % to);
     }
-    s.total = std::uint64_t{kWhole} * (s.fullTo - s.fullFrom) + s.beforeShare + s.afterShare;
+    s.total = std::uint64_t{static_cast<std::uint32_t>(to)} * (s.fullTo - s.fullFrom) + s.beforeShare + s.afterShare;
   }
   return spans;
 }
@@ -85,7 +86,7 @@ void AreaReduction::AddRow(const std::uint32_t* row) {
   const int y = next_++;
   std::uint64_t* sums = gathered_.data();
   for (const Span& s : across_) {
-    SumPixels(row, s.fullFrom, s.fullTo, sums);
+    SumPixels(row, s.fullFrom, s.fullTo, static_cast<std::uint64_t>(outWidth_), sums);
     if (s.before >= 0) AddShare(sums, row[s.before], s.beforeShare);
     if (s.after >= 0) AddShare(sums, row[s.after], s.afterShare);
     sums += 4;
@@ -95,7 +96,7 @@ void AreaReduction::AddRow(const std::uint32_t* row) {
   // row takes the rest of it.
   const Span& span = down_[current_];
   const bool straddles = span.after == y;
-  const std::uint64_t share = straddles ? span.afterShare : kWhole;
+  const std::uint64_t share = straddles ? span.afterShare : static_cast<std::uint64_t>(outHeight_);
   for (std::size_t k = 0; k < gathered_.size(); ++k) currentSums_[k] += share * gathered_[k];
   if (straddles) {
     const std::uint64_t rest = down_[current_ + 1].beforeShare;

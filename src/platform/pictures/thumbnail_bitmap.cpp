@@ -43,13 +43,18 @@ bool IsUncompressed(bmp::Encoding e) {
 
 std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
+  return ReadBitmapReduced(file, maxWidth, maxHeight, fullBytes, {PictureMemoryLimit(), kDirectFrom});
+}
+
+std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
+                                        std::optional<std::size_t>* fullBytes, const ReducedReadBounds& bounds) {
   *fullBytes = std::nullopt;
-  const bmp::Inspection inspection = bmp::Inspect(file, PictureMemoryLimit());
+  const bmp::Inspection inspection = bmp::Inspect(file, bounds.limitBytes);
   if (inspection.error == bmp::Error::kNotBitmap) return std::nullopt;
   const bmp::Layout& layout = inspection.layout;
   *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
   if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0 ||
-      layout.output_bytes < kDirectFrom)
+      layout.output_bytes < bounds.directFromBytes)
     return std::nullopt;
   const int width = layout.width, height = layout.height;
   const int outWidth = std::min(width, std::max(maxWidth, 1));

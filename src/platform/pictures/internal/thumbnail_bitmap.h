@@ -26,4 +26,17 @@ namespace forms {
 std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes);
 
+// The bounds the reading above keeps to: the most a picture may take
+// decoded, and the least it must take in full to be read reduced.
+struct ReducedReadBounds {
+  std::size_t limitBytes = 0;       // PictureMemoryLimit()
+  std::size_t directFromBytes = 0;  // 8 MB
+};
+
+// The same within other bounds, for the fuzzer: its small inputs reach the
+// reduced reading only under a lower threshold, and run quickly only under
+// a lower limit.
+std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
+                                        std::optional<std::size_t>* fullBytes, const ReducedReadBounds& bounds);
+
 }  // namespace forms
