@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QImage>
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
-#include "platform/pictures/internal/thumbnail_bitmap.h"
 
 namespace {
 
@@ -111,8 +108,8 @@ TEST(AreaReduction, MatchesTheAverageOfTheCoveredArea) {
   }
 }
 
-// A bitmap the fuzzer found, read reduced as the preview reads large ones:
-// 34 rows onto 33, where each reduced row covers little more than one. With
+// A bitmap the fuzzer found, reduced as the preview reduced it: 34 rows
+// onto 33, where each reduced row covers little more than one. With
 // the shares of split pixels rounded to 1/256 of a pixel, a reduced pixel
 // there came out more than a level off.
 TEST(AreaReduction, StaysWithinALevelWhereAPixelCoversLittleMoreThanOne) {
@@ -126,17 +123,7 @@ TEST(AreaReduction, StaysWithinALevelWhereAPixelCoversLittleMoreThanOne) {
   const Size s{in.layout.width, in.layout.height, 19, 33};
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(s.width) * s.height);
   bmp::DecodeRows(file, in.layout, 0, s.height, {pixels.data(), static_cast<std::size_t>(s.width)});
-  std::optional<std::size_t> fullBytes;
-  // Under no threshold: the file is far smaller than those the preview reads so.
-  const std::optional<QImage> reduced =
-      forms::ReadBitmapReduced(file, s.outWidth, s.outHeight, &fullBytes, {std::size_t{1} << 30, 0});
-  ASSERT_TRUE(reduced.has_value());
-  std::vector<std::uint32_t> got;
-  for (int y = 0; y < reduced->height(); ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(reduced->constScanLine(y));
-    got.insert(got.end(), row, row + reduced->width());
-  }
-  ExpectTheAverageOfTheCoveredArea(pixels, s, got);
+  ExpectTheAverageOfTheCoveredArea(pixels, s, Reduce(pixels, s.width, s.height, s.outWidth, s.outHeight));
 }
 
 // Seven rows onto three: reduced row 0 covers rows 0 to 2 (the third in
