@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through Inspect and DecodeRows, and reads every
 // output pixel so that memory the decoder left unwritten would show up under
-// the sanitizers. The same picture must come out decoded in bands on
+// the sanitizers. Straight alpha must give the colours that premultiplied
+// give the premultiplied picture. The same picture must come out decoded in bands on
 // several threads, copied out of the file in the smallest reads, a range
 // of rows at a time, and from a file that turns out shorter than it said,
 // as the file cut there.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
+#include "platform/pictures/bmp/bitmap_pixels.h"
 
 namespace {
 
@@ -80,6 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     opaque &= a == 255;
   }
   if (whole.opaque && !opaque) std::abort();
+
+  // Straight alpha: the same picture, its colours as stored, which
+  // premultiplied give exactly the premultiplied decode.
+  bmp::DecodeOptions straight;
+  straight.alpha = bmp::AlphaForm::kStraight;
+  const Rows colours = Decode(in_place, L, 0, L.height, straight);
+  if (colours.opaque != whole.opaque) std::abort();
+  for (std::size_t i = 0; i < colours.pixels.size(); ++i) {
+    const std::uint32_t p = colours.pixels[i], a = p >> 24;
+    if (bmp::detail::Premultiplied((p >> 16) & 255, (p >> 8) & 255, p & 255, a) != whole.pixels[i]) std::abort();
+  }
 
   // Bands side by side, on a marked target reading the file in place and on
   // a zeroed one copying it out in the smallest reads, paint exactly what

@@ -33,9 +33,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"rgb24_8000x6000", 8000, 6000, 24, 0}, {"bitfields32_8000x6000", 8000, 6000, 32, 3},
-    {"pal8_8000x6000", 8000, 6000, 8, 0},   {"rle8_8000x6000", 8000, 6000, 8, 1},
-    {"pal1_4000x3000", 4000, 3000, 1, 0},   {"rgb24_640x480", 640, 480, 24, 0},
+    {"rgb24_8000x6000", 8000, 6000, 24, 0},   {"bitfields32_8000x6000", 8000, 6000, 32, 3},
+    {"alpha32_8000x6000", 8000, 6000, 32, 6}, {"pal8_8000x6000", 8000, 6000, 8, 0},
+    {"rle8_8000x6000", 8000, 6000, 8, 1},     {"pal1_4000x3000", 4000, 3000, 1, 0},
+    {"rgb24_640x480", 640, 480, 24, 0},
 };
 
 // Photographs are noisy, drawings are runs: uncompressed cases get noise,
@@ -46,11 +47,14 @@ Bytes Generate(const Case& c) {
   hd.height = c.height;
   hd.bits_per_pixel = static_cast<std::uint16_t>(c.bpp);
   hd.compression = c.compression;
-  if (c.compression == 3) {
+  // Bit fields, with an alpha mask for compression 6: noise in every
+  // channel, so nearly every pixel is partly transparent.
+  if (c.compression == 3 || c.compression == 6) {
     hd.masks[0] = 0xFF0000;
     hd.masks[1] = 0xFF00;
     hd.masks[2] = 0xFF;
-    hd.extra_masks = 3;
+    hd.masks[3] = c.compression == 6 ? 0xFF000000 : 0;
+    hd.extra_masks = c.compression == 6 ? 4 : 3;
   }
   if (c.bpp <= 8)
     for (int i = 0; i < (1 << c.bpp); ++i)

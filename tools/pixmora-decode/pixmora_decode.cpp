@@ -1,12 +1,17 @@
 // pixmora-decode FILE: decodes FILE through LoadPicture itself and writes the
 // picture as PAM (RGBA, straight alpha, top row first) to standard output.
 // Used by the tests, to reproduce fuzz findings and by the benchmarks.
+//
+// The picture is decoded with straight alpha: the colours of pixels that are
+// less than opaque come out as the file stores them, where the viewer's
+// premultiplied pixels would have lost their low bits on the way back.
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdio>
 #include <string>
 
 #include "platform/pictures/internal/heap_policy.h"
+#include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/picture.h"
@@ -62,9 +67,7 @@ int main(int argc, char** argv) {
   forms::LiftQtReaderLimit();
   const std::string path = argv[at];
   try {
-    const forms::Picture picture = forms::LoadPicture(path);
-    if (picture.IsEmpty())
-      throw forms::Error(forms::kErrFileNotFound, forms::DefaultDescription(forms::kErrFileNotFound));
+    const forms::Picture picture = forms::LoadPicture(forms::PictureFile(path), bmp::AlphaForm::kStraight);
     if (!WritePam(picture.data()->image, stdout)) {
       std::fprintf(stderr, "pixmora-decode: %s: cannot write the picture\n", path.c_str());
       return 1;

@@ -9,18 +9,19 @@
 namespace forms {
 namespace {
 
-// Shares are in 1/256 of a source pixel.
-constexpr std::uint32_t kWhole = 256;
-
 // The vector path: across, sums in 16 bits of 128 times the average, each
 // pixel weighted by its share of the span in 1/2^15 (kVectorWhole), and
 // channels taken as 256 times their value, so that the high half of each
 // product is in 1/128 of a level. Each product drops up to that much, half
 // of it on average, which the rounding puts back; spans of up to 15 whole
-// pixels keep this within a fifth of a level. Down, 32-bit sums of those
-// by shares of up to 256 rows. Wider spans take the exact path.
-constexpr std::uint64_t kMaxVectorAcross = std::uint64_t{kWhole} * 15;
-constexpr std::uint64_t kMaxVectorDown = std::uint64_t{kWhole} * 256;
+// pixels keep this within a fifth of a level. Down, 32-bit sums of those by
+// the rows' shares, which for a reduced row add up to its span's total:
+// 128 times a level is below 2^15, so totals up to 2^16 keep the sums below
+// 2^31, and a row's share must fit in 16 bits. Wider spans and longer
+// totals take the exact path.
+constexpr std::uint64_t kMaxVectorAcross = 15;  // source pixels to a reduced one
+constexpr std::uint64_t kMaxVectorDownTotal = std::uint64_t{1} << 16;
+constexpr int kMaxVectorRowShare = 32767;
 constexpr std::uint32_t kVectorWhole = 1u << 15;
 
 void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
@@ -30,10 +31,10 @@ void AddShare(std::uint64_t* sums, std::uint32_t pixel, std::uint64_t share) {
   sums[3] += share * (pixel >> 24);
 }
 
-// The channel sums of pixels [from, to), two channels to a 32-bit word in
-// 16-bit lanes (blue and red, green and alpha), emptied into the totals
-// before a lane can overflow.
-void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t* out) {
+// The channel sums of pixels [from, to), each pixel a share of `whole`, two
+// channels to a 32-bit word in 16-bit lanes (blue and red, green and
+// alpha), emptied into the totals before a lane can overflow.
+void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t whole, std::uint64_t* out) {
   constexpr int kLaneRoom = 257;  // 257 x 255 = 65535
   std::uint64_t b = 0, g = 0, r = 0, a = 0;
   while (from < to) {
@@ -49,10 +50,10 @@ void SumPixels(const std::uint32_t* pixels, int from, int to, std::uint64_t* out
     a += greenAlpha >> 16;
     from = end;
   }
-  out[0] = b * kWhole;
-  out[1] = g * kWhole;
-  out[2] = r * kWhole;
-  out[3] = a * kWhole;
+  out[0] = b * whole;
+  out[1] = g * whole;
+  out[2] = r * whole;
+  out[3] = a * whole;
 }
 
 }  // namespace
@@ -61,20 +62,24 @@ std::vector<AreaReduction::Span> AreaReduction::Spans(int from, int to) {
   std::vector<Span> spans(to);
   for (int j = 0; j < to; ++j) {
     // Output pixel j covers source positions [j * from / to, (j + 1) * from / to).
+    // Shares are counted in those units, 1/to of a source pixel, so they are
+    // exact: shares rounded to a coarser unit put the average of an output
+    // pixel that covers little more than one source pixel more than a level
+    // off.
     const std::uint64_t start = std::uint64_t{static_cast<std::uint32_t>(j)} * from;
-    const std::uint64_t end = start + from;  // both in units of 1/to source pixel
+    const std::uint64_t end = start + from;
     Span& s = spans[j];
     s.fullFrom = static_cast<int>((start + to - 1) / to);
     s.fullTo = static_cast<int>(end / to);
     if (start % to != 0) {
       s.before = static_cast<int>(start / to);
-      s.beforeShare = static_cast<std::uint32_t>((to - start % to) * kWhole / to);
+      s.beforeShare = static_cast<std::uint32_t>(to - start % to);
     }
     if (end % to != 0) {
       s.after = s.fullTo;
-      s.afterShare = kWhole - static_cast<std::uint32_t>((to - end % to) * kWhole / to);
+      s.afterShare = static_cast<std::uint32_t>(end % to);
     }
-    s.total = std::uint64_t{kWhole} * (s.fullTo - s.fullFrom) + s.beforeShare + s.afterShare;
+    s.total = std::uint64_t{static_cast<std::uint32_t>(to)} * (s.fullTo - s.fullFrom) + s.beforeShare + s.afterShare;
   }
   return spans;
 }
@@ -94,7 +99,9 @@ AreaReduction::AreaReduction(int width, int height, int outWidth, int outHeight,
     for (const Span& s : spans) total = std::max(total, s.total);
     return total;
   };
-  vector_ = largest(across_) <= kMaxVectorAcross && largest(down_) <= kMaxVectorDown;
+  // Shares are in 1/outWidth of a source pixel across, 1/outHeight down.
+  vector_ = largest(across_) <= kMaxVectorAcross * static_cast<std::uint64_t>(outWidth) &&
+            largest(down_) <= kMaxVectorDownTotal && outHeight <= kMaxVectorRowShare;
 #endif
   if (vector_ && PrepareColumns(width)) return;
   vector_ = false;
@@ -148,7 +155,9 @@ bool AreaReduction::PrepareColumns(int width) {
     std::uint32_t sum = 0;
     std::size_t largest = 0;
     for (int i = from; i < to; ++i) {
-      const std::uint64_t share = i == s.before ? s.beforeShare : i == s.after ? s.afterShare : kWhole;
+      const std::uint64_t share = i == s.before  ? s.beforeShare
+                                  : i == s.after ? s.afterShare
+                                                 : static_cast<std::uint64_t>(outWidth_);
       const std::size_t k = static_cast<std::size_t>(i - first);
       weights[k] = static_cast<std::uint32_t>((share * kVectorWhole + s.total / 2) / s.total);
       sum += weights[k];
@@ -240,7 +249,7 @@ void AreaReduction::AddRowVector(const std::uint32_t* row) {
   // of each 32-bit lane multiplies the lanes.
   const Span& span = down_[current_];
   const bool straddles = span.after == y;
-  const __m128i share = _mm_set1_epi32(static_cast<std::int32_t>(straddles ? span.afterShare : kWhole));
+  const __m128i share = _mm_set1_epi32(static_cast<std::int32_t>(straddles ? span.afterShare : outHeight_));
   const __m128i rest = _mm_set1_epi32(static_cast<std::int32_t>(straddles ? down_[current_ + 1].beforeShare : 0));
   auto* current = reinterpret_cast<__m128i*>(currentVector_.data());
   auto* following = reinterpret_cast<__m128i*>(followingVector_.data());
@@ -282,7 +291,7 @@ void AreaReduction::AddRowExact(const std::uint32_t* row) {
   const int y = next_++;
   std::uint64_t* sums = gathered_.data();
   for (const Span& s : across_) {
-    SumPixels(row, s.fullFrom, s.fullTo, sums);
+    SumPixels(row, s.fullFrom, s.fullTo, static_cast<std::uint64_t>(outWidth_), sums);
     if (s.before >= 0) AddShare(sums, row[s.before], s.beforeShare);
     if (s.after >= 0) AddShare(sums, row[s.after], s.afterShare);
     sums += 4;
@@ -292,7 +301,7 @@ void AreaReduction::AddRowExact(const std::uint32_t* row) {
   // row takes the rest of it.
   const Span& span = down_[current_];
   const bool straddles = span.after == y;
-  const std::uint64_t share = straddles ? span.afterShare : kWhole;
+  const std::uint64_t share = straddles ? span.afterShare : static_cast<std::uint64_t>(outHeight_);
   for (std::size_t k = 0; k < gathered_.size(); ++k) currentSums_[k] += share * gathered_[k];
   if (straddles) {
     const std::uint64_t rest = down_[current_ + 1].beforeShare;

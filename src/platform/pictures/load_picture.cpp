@@ -30,7 +30,7 @@ constexpr unsigned kMaxDecodeThreads = 8;
   Raise(error == bmp::Error::kTooLarge ? kErrOutOfMemory : kErrInvalidPicture);
 }
 
-QImage DecodeBitmap(const PictureFile& file, std::size_t limit) {
+QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
   const bmp::Inspection inspection = bmp::Inspect(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
@@ -38,19 +38,22 @@ QImage DecodeBitmap(const PictureFile& file, std::size_t limit) {
 
   if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
     return ReadWithQt(file.Bytes(layout.embedded_offset, layout.embedded_size, storage),
-                      layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit);
+                      layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
 
   PictureBuffer buffer(layout.output_bytes);
   bmp::DecodeOptions options;
   options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
   options.target_is_zeroed = buffer.zeroed();
+  options.alpha = alpha;
   const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
                                                {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
   if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
 
   // Opaque pixels are 0xFFRRGGBB, which is exactly Format_RGB32.
   QImage image = buffer.IntoImage(layout.width, layout.height,
-                                  outcome.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+                                  outcome.opaque                            ? QImage::Format_RGB32
+                                  : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                            : QImage::Format_ARGB32);
   if (layout.icc_size > 0) {
     const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
     const QColorSpace profile = QColorSpace::fromIccProfile(
@@ -123,17 +126,17 @@ Picture LoadPicture(const std::string& path) {
   return picture;
 }
 
-Picture LoadPicture(const PictureFile& file) {
+Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha) {
   const std::size_t limit = PictureMemoryLimit();
   std::uint8_t scratch[8];
   const std::span<const std::uint8_t> head = file.Read(0, scratch);
 
   auto data = std::make_shared<PictureData>();
   if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
-    data->image = DecodeBitmap(file, limit);
+    data->image = DecodeBitmap(file, limit, alpha);
   } else if (const char* format = QtFormatOf(head)) {
     std::vector<std::uint8_t> storage;
-    data->image = ReadWithQt(file.Bytes(0, file.size(), storage), format, limit);
+    data->image = ReadWithQt(file.Bytes(0, file.size(), storage), format, limit, alpha);
   } else {
     Raise(kErrInvalidPicture);
   }

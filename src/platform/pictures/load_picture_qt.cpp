@@ -17,6 +17,31 @@ bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic, std::siz
   return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
 }
 
+std::uint32_t Le32At(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint32_t Be32At(std::span<const std::uint8_t> b, std::size_t at) {
+  return (static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+// The bytes an icon's picture takes decoded when it is stored as PNG, as
+// the PNG declares it; 0 when it is not. Qt's reader takes the directory's
+// first entry, whose own size (256 at most) says nothing of the PNG's, and
+// reports that size: a PNG over the limit would only fail inside the
+// reader, as a picture it cannot read.
+std::uint64_t IconPngBytes(std::span<const std::uint8_t> icon) {
+  constexpr std::size_t kDirectory = 6, kEntry = 16;
+  if (icon.size() < kDirectory + kEntry) return 0;
+  const std::uint32_t offset = Le32At(icon, kDirectory + 12);
+  // The signature, then the header chunk's length and type, then its width
+  // and height, big-endian.
+  constexpr std::size_t kPngStart = 24;
+  if (offset > icon.size() || icon.size() - offset < kPngStart) return 0;
+  const std::span<const std::uint8_t> png = icon.subspan(offset);
+  if (!StartsWith(png, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16)) return 0;
+  return std::uint64_t{Be32At(png, 16)} * Be32At(png, 20) * 4;
+}
+
 }  // namespace
 
 const char* QtFormatOf(std::span<const std::uint8_t> bytes) {
@@ -27,7 +52,8 @@ const char* QtFormatOf(std::span<const std::uint8_t> bytes) {
   return nullptr;
 }
 
-QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes) {
+QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes,
+                  bmp::AlphaForm alpha) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) Raise(kErrOutOfMemory);
   const QByteArray data =
       QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -40,12 +66,18 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
   if (size.isValid() &&
       static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4 > limit_bytes)
     Raise(kErrOutOfMemory);
+  if (std::strcmp(format, "ico") == 0 && IconPngBytes(bytes) > limit_bytes) Raise(kErrOutOfMemory);
   QImage image = reader.read();
   if (image.isNull()) {
     if (reader.error() == QImageReader::UnknownError && size.isValid()) Raise(kErrOutOfMemory);
     Raise(kErrInvalidPicture);
   }
-  image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  // In straight form the colours stay as the reader gave them: as the file
+  // stores them, for PNG and GIF. (Icons stored as bitmaps come from Qt's
+  // reader premultiplied already.)
+  const QImage::Format withAlpha =
+      alpha == bmp::AlphaForm::kStraight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+  image.convertTo(image.hasAlphaChannel() ? withAlpha : QImage::Format_RGB32);
   ConvertToDisplayColours(image);
   return image;
 }

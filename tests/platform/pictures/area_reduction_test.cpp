@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/pictures/bmp/bitmap_decoder.h"
 
 namespace {
 
@@ -54,12 +58,43 @@ TEST(AreaReduction, AveragesTheAreaEachPixelCovers) {
     EXPECT_EQ(Reduce(row.pixels, row.width, row.height, row.outWidth, row.outHeight), row.expected) << row.name;
 }
 
+struct Size {
+  int width, height, outWidth, outHeight;
+};
+
+std::ostream& operator<<(std::ostream& out, const Size& s) {
+  return out << s.width << "x" << s.height << " onto " << s.outWidth << "x" << s.outHeight;
+}
+
+// Each channel of `got` within a level of the average of the area its pixel
+// covers, worked out from the definition.
+void ExpectTheAverageOfTheCoveredArea(const std::vector<std::uint32_t>& pixels, const Size& s,
+                                      const std::vector<std::uint32_t>& got) {
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(s.outWidth) * s.outHeight) << s;
+  // How much of source pixel p output pixel j covers, in source pixels.
+  auto overlap = [](int from, int to, int j, int p) {
+    const double start = static_cast<double>(j) * from / to, end = static_cast<double>(j + 1) * from / to;
+    return std::max(0.0, std::min<double>(end, p + 1) - std::max<double>(start, p));
+  };
+  for (int oy = 0; oy < s.outHeight; ++oy)
+    for (int ox = 0; ox < s.outWidth; ++ox) {
+      double sums[4] = {0, 0, 0, 0}, area = 0;
+      for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+          const double w = overlap(s.height, s.outHeight, oy, y) * overlap(s.width, s.outWidth, ox, x);
+          for (int c = 0; c < 4; ++c) sums[c] += w * (pixels[y * s.width + x] >> (8 * c) & 255);
+          area += w;
+        }
+      const std::uint32_t px = got[oy * s.outWidth + ox];
+      for (int c = 0; c < 4; ++c)
+        ASSERT_NEAR(static_cast<double>(px >> (8 * c) & 255), sums[c] / area, 1.0)
+            << s << ", pixel " << ox << "," << oy << " channel " << c;
+    }
+}
+
 // Against the definition, in exact fractions of a pixel, on irregular
 // premultiplied pixels and sizes that split pixels every which way.
 TEST(AreaReduction, MatchesTheAverageOfTheCoveredArea) {
-  struct Size {
-    int width, height, outWidth, outHeight;
-  };
   for (const Size s : {Size{7, 5, 3, 2}, Size{100, 37, 17, 36}, Size{5, 9, 4, 1}, Size{64, 64, 64, 7}}) {
     std::vector<std::uint32_t> pixels;
     std::uint32_t seed = 7;
@@ -69,28 +104,26 @@ TEST(AreaReduction, MatchesTheAverageOfTheCoveredArea) {
                           b = (seed & 255) * a / 255;
       pixels.push_back(a << 24 | r << 16 | g << 8 | b);
     }
-    const std::vector<std::uint32_t> got = Reduce(pixels, s.width, s.height, s.outWidth, s.outHeight);
-    // How much of source pixel p output pixel j covers, in source pixels.
-    auto overlap = [](int from, int to, int j, int p) {
-      const double start = static_cast<double>(j) * from / to, end = static_cast<double>(j + 1) * from / to;
-      return std::max(0.0, std::min<double>(end, p + 1) - std::max<double>(start, p));
-    };
-    for (int oy = 0; oy < s.outHeight; ++oy)
-      for (int ox = 0; ox < s.outWidth; ++ox) {
-        double sums[4] = {0, 0, 0, 0}, area = 0;
-        for (int y = 0; y < s.height; ++y)
-          for (int x = 0; x < s.width; ++x) {
-            const double w = overlap(s.height, s.outHeight, oy, y) * overlap(s.width, s.outWidth, ox, x);
-            for (int c = 0; c < 4; ++c) sums[c] += w * (pixels[y * s.width + x] >> (8 * c) & 255);
-            area += w;
-          }
-        const std::uint32_t px = got[oy * s.outWidth + ox];
-        for (int c = 0; c < 4; ++c)
-          ASSERT_NEAR(static_cast<double>(px >> (8 * c) & 255), sums[c] / area, 1.0)
-              << s.width << "x" << s.height << " onto " << s.outWidth << "x" << s.outHeight << ", pixel " << ox << ","
-              << oy << " channel " << c;
-      }
+    ExpectTheAverageOfTheCoveredArea(pixels, s, Reduce(pixels, s.width, s.height, s.outWidth, s.outHeight));
   }
+}
+
+// A bitmap the fuzzer found, reduced as the preview reduced it: 34 rows
+// onto 33, where each reduced row covers little more than one. With
+// the shares of split pixels rounded to 1/256 of a pixel, a reduced pixel
+// there came out more than a level off.
+TEST(AreaReduction, StaysWithinALevelWhereAPixelCoversLittleMoreThanOne) {
+  QFile finding(PIXMORA_FINDINGS_DIR "/thirty-four-rows-onto-thirty-three");
+  ASSERT_TRUE(finding.open(QIODevice::ReadOnly));
+  const QByteArray bytes = finding.readAll();
+  const bmp::MemorySource file(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+  const bmp::Inspection in = bmp::Inspect(file, std::size_t{1} << 30);
+  ASSERT_EQ(in.error, bmp::Error::kNone);
+  const Size s{in.layout.width, in.layout.height, 19, 33};
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(s.width) * s.height);
+  bmp::DecodeRows(file, in.layout, 0, s.height, {pixels.data(), static_cast<std::size_t>(s.width)});
+  ExpectTheAverageOfTheCoveredArea(pixels, s, Reduce(pixels, s.width, s.height, s.outWidth, s.outHeight));
 }
 
 // Seven rows onto three: reduced row 0 covers rows 0 to 2 (the third in

@@ -83,7 +83,7 @@ Outcome DecodeRows(const ByteSource& source, const Layout& L, int first_row, int
   }
 
   detail::RowTables tables;
-  detail::PrepareRowTables(L, &tables);
+  detail::PrepareRowTables(L, options.alpha, &tables);
   const Rows decode{source, L, tables, options};
   const unsigned bands = detail::BandsFor(L, rows, options);
   if (bands <= 1) {

@@ -53,7 +53,8 @@ struct ChannelMask {
 
 // Everything `DecodeRows` needs, checked. The output is `width` x `height`
 // pixels of 32 bits, 0xAARRGGBB in native order with premultiplied alpha
-// (opaque pixels have alpha 0xFF), top row first.
+// unless the decode asks for straight alpha (opaque pixels have alpha 0xFF
+// either way), top row first.
 struct Layout {
   int width = 0;
   int height = 0;
@@ -100,7 +101,14 @@ struct Target {
   std::size_t stride = 0;           // in pixels, >= width
 };
 
+// How pixels that are less than opaque hold their colour.
+enum class AlphaForm {
+  kPremultiplied,  // ready to paint and to average
+  kStraight,       // the colour the file stores, exactly: for tools that write it out
+};
+
 struct DecodeOptions {
+  AlphaForm alpha = AlphaForm::kPremultiplied;
   // Upper bound on worker threads for large uncompressed and run-length
   // encoded pictures; 0 or 1 decodes on the calling thread.
   unsigned threads = 1;

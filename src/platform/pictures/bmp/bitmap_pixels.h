@@ -1,4 +1,4 @@
-// Output pixels: 0xAARRGGBB in native order, alpha premultiplied.
+// Output pixels: 0xAARRGGBB in native order, alpha premultiplied or straight.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@ constexpr std::uint32_t MulAlpha(std::uint32_t c, std::uint32_t a) noexcept {
 constexpr std::uint32_t Premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) noexcept {
   if (a == 255) return Opaque(r, g, b);
   return (a << 24) | (MulAlpha(r, a) << 16) | (MulAlpha(g, a) << 8) | MulAlpha(b, a);
+}
+
+constexpr std::uint32_t Straight(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) noexcept {
+  return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 // An n-bit channel value as 8 bits: round(v * 255 / (2^n - 1)). The

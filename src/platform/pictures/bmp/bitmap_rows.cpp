@@ -15,9 +15,16 @@ std::uint32_t Channel(std::uint32_t v, const ChannelMask& m) {
   return ScaleTo8((v & m.mask) >> m.shift, m.bits);
 }
 
-std::uint32_t FromMasks(std::uint32_t v, const Layout& L) {
+// Called for every pixel of a row: with two callers of each form, the
+// inliner would otherwise leave it a call.
+[[gnu::always_inline]] inline std::uint32_t FromMasks(std::uint32_t v, const Layout& L) {
   const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
   return Premultiplied(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
+}
+
+std::uint32_t StraightFromMasks(std::uint32_t v, const Layout& L) {
+  const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
+  return Straight(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
 }
 
 // 64-bit pixels hold signed 2.13 fixed point in linear light: 8192 is 1.0.
@@ -104,15 +111,55 @@ void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) {
 void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) { Bgr24Words(src, count, dst); }
 #endif
 
+// The rows that may hold alpha, with their colours as stored: the loops of
+// ConvertRow but for the premultiplication, in a function of their own so
+// that the viewer's loops compile as they would alone.
+[[gnu::noinline]] bool ConvertStraight(const Layout& L, const std::uint8_t* src, int count, std::uint32_t* dst) {
+  bool opaque = true;
+  switch (L.encoding) {
+    case Encoding::kBgra32:
+      for (int x = 0; x < count; ++x) {
+        dst[x] = Le32(src + 4 * x);
+        opaque &= (dst[x] >> 24) == 0xFF;
+      }
+      return opaque;
+    case Encoding::kMasked32:
+      for (int x = 0; x < count; ++x) {
+        dst[x] = StraightFromMasks(Le32(src + 4 * x), L);
+        opaque &= (dst[x] >> 24) == 0xFF;
+      }
+      return opaque;
+    case Encoding::kBgra64: {
+      const auto& srgb = LinearToSrgb();
+      for (int x = 0; x < count; ++x) {
+        const std::uint8_t* s = src + 8 * x;
+        auto at = [&](int i) { return Clamp64(static_cast<std::int16_t>(Le16(s + 2 * i))); };
+        const std::uint32_t a = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
+        opaque &= a == 255;
+        dst[x] = Straight(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
+      }
+      return opaque;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-void PrepareRowTables(const Layout& L, RowTables* tables) {
+void PrepareRowTables(const Layout& L, AlphaForm alpha, RowTables* tables) {
+  tables->straight = alpha == AlphaForm::kStraight;
   if (L.encoding != Encoding::kMasked16) return;
   tables->by_value16.resize(65536);
-  for (std::uint32_t v = 0; v < 65536; ++v) tables->by_value16[v] = FromMasks(v, L);
+  for (std::uint32_t v = 0; v < 65536; ++v)
+    tables->by_value16[v] = tables->straight ? StraightFromMasks(v, L) : FromMasks(v, L);
 }
 
 bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
+  // 16-bit pixels come through their table, built in the form asked for.
+  if (tables.straight &&
+      (L.encoding == Encoding::kBgra32 || L.encoding == Encoding::kMasked32 || L.encoding == Encoding::kBgra64))
+    return ConvertStraight(L, src, count, dst);
   switch (L.encoding) {
     case Encoding::kIndexed:
       switch (L.bits_per_pixel) {

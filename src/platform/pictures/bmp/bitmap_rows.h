@@ -10,10 +10,11 @@ namespace bmp::detail {
 
 // Tables built once per picture, shared read-only by the worker threads.
 struct RowTables {
+  bool straight = false;                  // straight alpha rather than premultiplied
   std::vector<std::uint32_t> by_value16;  // every 16-bit pixel value, converted
 };
 
-void PrepareRowTables(const Layout& layout, RowTables* tables);
+void PrepareRowTables(const Layout& layout, AlphaForm alpha, RowTables* tables);
 
 // Converts the first `count` pixels of the row at `src`; true when all of
 // them came out opaque.

@@ -34,7 +34,7 @@ class AreaReduction {
   // whole, and the pixels on either side of them by the share of each that
   // lies in its span. A source pixel is never wider than an output pixel,
   // so it is split between at most two neighbours, and its two shares add
-  // up to a whole.
+  // up to a whole. Shares are in 1/to of a source pixel.
   struct Span {
     int fullFrom = 0, fullTo = 0;
     int before = -1;  // the source pixel split with the previous output pixel, or -1

@@ -4,12 +4,16 @@
 
 #include "platform/internal_only.h"
 
+#include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/picture.h"
 
 namespace forms {
 
-// What LoadPicture gives for the file's content.
-Picture LoadPicture(const PictureFile& file);
+// What LoadPicture gives for the file's content. With straight alpha a
+// picture that is less than opaque comes as Format_ARGB32 holding the
+// colours the file stores, for tools that write them out; the viewer paints
+// premultiplied pixels.
+Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha = bmp::AlphaForm::kPremultiplied);
 
 }  // namespace forms

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/pictures/bmp/bitmap_decoder.h"
+
 namespace forms {
 
 // Decodes `bytes` as `format` ("jpeg", "gif", "ico", "png") within
-// `limit_bytes` of decoded pixels, in the layout LoadPicture gives. Raises 7
-// over the limit and 481 when the reader fails.
-QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes);
+// `limit_bytes` of decoded pixels, in the layout LoadPicture gives for
+// `alpha`. Raises 7 over the limit and 481 when the reader fails.
+QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes,
+                  bmp::AlphaForm alpha = bmp::AlphaForm::kPremultiplied);
 
 // The format name Qt's readers know the content by, or nullptr when it is
 // none of the non-bitmap formats LoadPicture accepts.

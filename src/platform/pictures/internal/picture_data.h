@@ -14,7 +14,8 @@ namespace forms {
 
 struct PictureData {
   // Ready to paint: Format_RGB32 when opaque, Format_ARGB32_Premultiplied with
-  // alpha, in the display's colour space.
+  // alpha, in the display's colour space. (Format_ARGB32 with alpha for the
+  // tools that ask for straight colours.)
   QImage image;
   // For what stands in for a file that could not be read (a thumbnail's
   // placeholder): the exception its read ended with, as it was raised.

@@ -2,9 +2,13 @@
 // exit status 1 on failure.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "fixture_cases.h"
 #include "picture_files.h"
@@ -32,35 +36,120 @@ const bmp_test::FixtureCase& Case(const std::string& name) {
   throw std::runtime_error("no case " + name);
 }
 
+// The pixels of the tool's PAM as 0xAARRGGBB, straight; empty when the
+// output is not a PAM of `width` x `height`.
+std::vector<std::uint32_t> PamPixels(const QByteArray& out, int width, int height) {
+  const QByteArray header = QString("P7\nWIDTH %1\nHEIGHT %2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n")
+                                .arg(width)
+                                .arg(height)
+                                .toLatin1();
+  if (!out.startsWith(header) || out.size() != header.size() + qsizetype{width} * height * 4) return {};
+  std::vector<std::uint32_t> pixels;
+  for (const auto* rgba = reinterpret_cast<const std::uint8_t*>(out.constData() + header.size());
+       pixels.size() < static_cast<std::size_t>(width) * height; rgba += 4)
+    pixels.push_back(bmp_test::Straight({rgba[0], rgba[1], rgba[2], rgba[3]}));
+  return pixels;
+}
+
+// How many pixels differ, and where the first one is: a whole picture's
+// worth of differences would bury the message.
+testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want,
+                                    int width) {
+  if (got.size() != want.size())
+    return testing::AssertionFailure() << got.size() << " pixels instead of " << want.size();
+  std::size_t wrong = 0, first = 0;
+  for (std::size_t i = got.size(); i-- > 0;)
+    if (got[i] != want[i]) ++wrong, first = i;
+  if (wrong == 0) return testing::AssertionSuccess();
+  auto hex = [](std::uint32_t p) { return QString::number(p, 16).rightJustified(8, '0').toStdString(); };
+  return testing::AssertionFailure() << wrong << " pixels differ, the first at " << first % width << ","
+                                     << first / width << ": " << hex(got[first]) << " instead of " << hex(want[first]);
+}
+
 class DecodeTool : public testing::TestWithParam<const char*> {};
 
-TEST_P(DecodeTool, WritesThePictureAsPam) {
+// Straight alpha, exactly the file's colours: premultiplied on the way, the
+// faintest pixels would have kept only a few levels of their colour.
+TEST_P(DecodeTool, WritesTheFilesColoursAsPam) {
   const bmp_test::FixtureCase& c = Case(GetParam());
   QTemporaryDir dir;
   const ToolRun run = Decode(bmp_test::Save(dir, c.name + ".bmp", c.file));
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
-  const QByteArray header = QString("P7\nWIDTH %1\nHEIGHT %2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n")
-                                .arg(c.width)
-                                .arg(c.height)
-                                .toLatin1();
-  ASSERT_TRUE(run.out.startsWith(header));
-  ASSERT_EQ(run.out.size(), header.size() + c.width * c.height * 4);
-  const auto* rgba = reinterpret_cast<const std::uint8_t*>(run.out.constData() + header.size());
-  for (std::size_t i = 0; i < c.pixels.size(); ++i, rgba += 4) {
-    // Straight alpha: premultiplied again it must give the expected pixel,
-    // give or take the rounding of the way out.
-    const std::uint32_t want = c.pixels[i];
-    const bmp_test::Rgba got{rgba[0], rgba[1], rgba[2], rgba[3]};
-    const std::uint32_t back = bmp_test::Premultiply(got);
-    EXPECT_EQ(back >> 24, want >> 24) << "pixel " << i;
-    for (int shift : {16, 8, 0})
-      EXPECT_NEAR(static_cast<int>((back >> shift) & 255), static_cast<int>((want >> shift) & 255), 1) << "pixel " << i;
-  }
+  EXPECT_TRUE(SamePixels(PamPixels(run.out, c.width, c.height), c.straight, c.width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeTool,
                          testing::Values("pal8_w5", "rgb24_topdown", "argb32_v5", "rle8_delta_and_early_end_of_line",
-                                         "huffman1d_narrow"));
+                                         "huffman1d_narrow", "argb32_alpha_sweep", "argb32_2_10_10_10",
+                                         "argb32_16bit_alpha", "argb16_4444", "argb16_1555_v5", "rgba64"));
+
+// Pictures that Qt's readers decode keep the file's colours too: a PNG
+// embedded in a bitmap, and an icon stored as PNG. (Qt's reader gives the
+// bitmaps inside icons premultiplied already, which no later step can undo.)
+TEST(DecodeToolQtReaders, WriteTheFilesColours) {
+  const bmp_test::FixtureCase& sweep = Case("argb32_alpha_sweep");
+  QImage source(sweep.width, sweep.height, QImage::Format_ARGB32);
+  for (int y = 0; y < sweep.height; ++y)
+    std::memcpy(source.scanLine(y), sweep.straight.data() + static_cast<std::size_t>(y) * sweep.width,
+                static_cast<std::size_t>(sweep.width) * 4);
+  auto encoded = [&](const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(source.save(&buffer, format)) << format;
+    return bmp_test::Bytes(bytes.begin(), bytes.end());
+  };
+  const bmp_test::Bytes png = encoded("png");
+  bmp_test::BitmapHeaders hd;
+  hd.width = sweep.width;
+  hd.height = sweep.height;
+  hd.bits_per_pixel = 0;
+  hd.compression = 5;
+  hd.size_image = static_cast<std::uint32_t>(png.size());
+  const struct {
+    const char* name;
+    bmp_test::Bytes file;
+  } rows[] = {
+      {"embedded_png.bmp", bmp_test::AssembleBitmap(hd, png)},
+      {"png_icon.ico", bmp_test::IconOf(png, sweep.width, sweep.height)},
+  };
+  QTemporaryDir dir;
+  for (const auto& row : rows) {
+    const ToolRun run = Decode(bmp_test::Save(dir, row.name, row.file));
+    ASSERT_EQ(run.status, 0) << row.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(SamePixels(PamPixels(run.out, sweep.width, sweep.height), sweep.straight, sweep.width)) << row.name;
+  }
+}
+
+// An embedded colour profile still brings the colours to sRGB, and alpha
+// stays as it is: linear light with sRGB primaries, where a stored 128 is
+// about 188 in sRGB.
+TEST(DecodeToolProfile, ConvertsTheStraightColours) {
+  const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
+  ASSERT_FALSE(profile.isEmpty());
+  bmp_test::BitmapHeaders hd;
+  hd.header_size = 124;
+  hd.width = 2;
+  hd.height = 1;
+  hd.bits_per_pixel = 32;
+  hd.compression = 3;
+  hd.masks[0] = 0xFF0000;
+  hd.masks[1] = 0xFF00;
+  hd.masks[2] = 0xFF;
+  hd.masks[3] = 0xFF000000;
+  hd.cs_type = 0x4D424544;  // embedded profile
+  hd.profile = bmp_test::Bytes(profile.begin(), profile.end());
+  QTemporaryDir dir;
+  const ToolRun run = Decode(bmp_test::Save(
+      dir, "profile.bmp", bmp_test::AssembleBitmap(hd, bmp_test::Bytes{128, 128, 128, 128, 128, 128, 128, 255})));
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const std::vector<std::uint32_t> pixels = PamPixels(run.out, 2, 1);
+  ASSERT_EQ(pixels.size(), 2u);
+  for (const std::uint32_t p : pixels)
+    for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>((p >> shift) & 255), 188, 2) << std::hex << p;
+  EXPECT_EQ(pixels[0] >> 24, 128u);
+  EXPECT_EQ(pixels[1] >> 24, 255u);
+}
 
 TEST(DecodeToolFailure, OneLineOnStandardErrorAndStatusOne) {
   QTemporaryDir dir;

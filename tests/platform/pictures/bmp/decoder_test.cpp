@@ -17,7 +17,8 @@ using bmp_test::Expect;
 using bmp_test::FixtureCase;
 
 constexpr std::size_t kLimit = std::size_t{1} << 30;
-constexpr std::uint32_t kUnwritten = 0xCDCDCDCDu;
+// No premultiplied pixel: its colour is brighter than its alpha.
+constexpr std::uint32_t kUnwritten = 0x01CDCDCDu;
 
 Expect ToExpect(bmp::Error e) {
   switch (e) {
@@ -114,20 +115,25 @@ Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options
 
 class DecoderCase : public testing::TestWithParam<FixtureCase> {};
 
+// Premultiplied for painting, or straight: the colours as the file stores them.
 TEST_P(DecoderCase, GivesThePatternsPixels) {
   const FixtureCase& c = GetParam();
-  for (bool zeroed : {false, true}) {
-    bmp::DecodeOptions options;
-    options.target_is_zeroed = zeroed;
-    const Decoded d = DecodeAll(c.file, options);
-    ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
-    if (c.expect != Expect::kPicture) return;
-    ASSERT_EQ(d.layout.width, c.width);
-    ASSERT_EQ(d.layout.height, c.height);
-    for (std::size_t i = 0; i < c.pixels.size(); ++i)
-      ASSERT_EQ(d.pixels[i], c.pixels[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width;
-    EXPECT_EQ(d.opaque, c.opaque);
-  }
+  for (const bmp::AlphaForm alpha : {bmp::AlphaForm::kPremultiplied, bmp::AlphaForm::kStraight})
+    for (bool zeroed : {false, true}) {
+      bmp::DecodeOptions options;
+      options.alpha = alpha;
+      options.target_is_zeroed = zeroed;
+      const Decoded d = DecodeAll(c.file, options);
+      ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
+      if (c.expect != Expect::kPicture) return;
+      ASSERT_EQ(d.layout.width, c.width);
+      ASSERT_EQ(d.layout.height, c.height);
+      const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
+      for (std::size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(d.pixels[i], want[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width
+                                        << (alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied");
+      EXPECT_EQ(d.opaque, c.opaque);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderCase, testing::ValuesIn(bmp_test::AllCases()),

@@ -128,6 +128,7 @@ FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders hd, Ma
   Bytes px = Rows(w, h, bpp, top_down, [&](Bytes& row, int y, int width) {
     for (int x = 0; x < width; ++x) bpp == 16 ? Put16(row, encode(colour(x, y))) : Put32(row, encode(colour(x, y)));
   });
+  c.straight = c.pixels;
   bool opaque = true;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -137,6 +138,7 @@ FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders hd, Ma
              a.mask ? Widen(Quantise(s.a, a.bits()), a.bits()) : std::uint8_t{255}};
       opaque &= e.a == 255;
       c.pixels[y * w + x] = Premultiply(e);
+      c.straight[y * w + x] = Straight(e);
     }
   c.opaque = opaque;
   c.file = AssembleBitmap(hd, px);
@@ -195,6 +197,7 @@ FixtureCase Bgra64(std::string name, int w, int h) {
     for (int x = 0; x < width; ++x)
       for (int ch = 0; ch < 4; ++ch) Put16(row, static_cast<std::uint16_t>(stored(x, y, ch)));
   });
+  c.straight = c.pixels;
   bool opaque = true;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -203,8 +206,43 @@ FixtureCase Bgra64(std::string name, int w, int h) {
                    static_cast<std::uint8_t>(std::lround(alpha * 255))};
       opaque &= e.a == 255;
       c.pixels[y * w + x] = Premultiply(e);
+      c.straight[y * w + x] = Straight(e);
     }
   c.opaque = opaque;
+  c.file = AssembleBitmap(hd, px);
+  return c;
+}
+
+// Every alpha level beside several colours, one colour a row: the lowest
+// levels keep least of a colour when it is premultiplied.
+FixtureCase AlphaSweep(std::string name) {
+  constexpr int kLevels = 256;
+  const Rgba colours[] = {{255, 255, 255, 255}, {255, 128, 1, 255}, {1, 254, 127, 255},
+                          {200, 100, 50, 255},  {17, 0, 240, 255},  {0, 0, 0, 255}};
+  constexpr int kRows = static_cast<int>(sizeof colours / sizeof colours[0]);
+  FixtureCase c = Picture(std::move(name), kLevels, kRows);
+  BitmapHeaders hd = WithMasks(124, 3, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000});
+  hd.width = kLevels;
+  hd.height = kRows;
+  hd.bits_per_pixel = 32;
+  auto colour = [&](int x, int y) {
+    Rgba s = colours[y];
+    s.a = static_cast<std::uint8_t>(x);
+    return s;
+  };
+  const Bytes px = Rows(kLevels, kRows, 32, false, [&](Bytes& row, int y, int width) {
+    for (int x = 0; x < width; ++x) {
+      const Rgba s = colour(x, y);
+      row.insert(row.end(), {s.b, s.g, s.r, s.a});
+    }
+  });
+  c.straight = c.pixels;
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kLevels; ++x) {
+      c.pixels[y * kLevels + x] = Premultiply(colour(x, y));
+      c.straight[y * kLevels + x] = Straight(colour(x, y));
+    }
+  c.opaque = false;
   c.file = AssembleBitmap(hd, px);
   return c;
 }
@@ -298,6 +336,8 @@ std::uint32_t Premultiply(Rgba c) {
   auto mul = [&](std::uint8_t v) { return static_cast<std::uint32_t>((v * c.a * 2 + 255) / 510); };
   return (static_cast<std::uint32_t>(c.a) << 24) | (mul(c.r) << 16) | (mul(c.g) << 8) | mul(c.b);
 }
+
+std::uint32_t Straight(Rgba c) { return (static_cast<std::uint32_t>(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b; }
 
 std::vector<FixtureCase> AllCases() {
   std::vector<FixtureCase> all;
@@ -395,6 +435,7 @@ std::vector<FixtureCase> AllCases() {
   all.push_back(Masked("argb32_16bit_alpha", 5, 3, 32, WithMasks(40, 6, {0xFF00}, {0xF0}, {0xF}, {0xFFFF0000}),
                        {0xFF00}, {0xF0}, {0xF}, {0xFFFF0000}));
   all.push_back(Bgra64("rgba64", 6, 3));
+  all.push_back(AlphaSweep("argb32_alpha_sweep"));
 
   // RLE8: runs, literals with padding, end of line, end of picture.
   all.push_back(Rle(
@@ -542,6 +583,9 @@ std::vector<FixtureCase> AllCases() {
       Failure("huge_declared_topdown", Expect::kTooLarge, patched(patched(good, 18, 0x7FFFFFFF), 22, 0x80000001u)));
   all.push_back(Failure("huge_declared_rle", Expect::kTooLarge,
                         patched(patched(patched(patched(good, 28, 8, 2), 30, 1), 18, 100000), 22, 100000)));
+  // Pixels without alpha, and those no stream reached, are the same in both forms.
+  for (FixtureCase& c : all)
+    if (c.straight.empty()) c.straight = c.pixels;
   return all;
 }
 

@@ -20,6 +20,8 @@ struct FixtureCase {
   int width = 0, height = 0;
   // 0xAARRGGBB, premultiplied, top row first.
   std::vector<std::uint32_t> pixels;
+  // The same with straight alpha: the colours the file stores.
+  std::vector<std::uint32_t> straight;
   bool opaque = true;
   // Qt's own reader gives the same pixels (used by the differential test).
   bool qt_agrees = false;
@@ -32,5 +34,8 @@ inline void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 // round(c * a / 255) per channel, the output form of a straight colour.
 std::uint32_t Premultiply(Rgba c);
+
+// 0xAARRGGBB of a straight colour as it is.
+std::uint32_t Straight(Rgba c);
 
 }  // namespace bmp_test

@@ -78,6 +78,61 @@ Bytes AssembleBitmap(const BitmapHeaders& h, const Bytes& pixels) {
   return file;
 }
 
+Bytes IconOf(const Bytes& image, int width, int height) {
+  Bytes file;
+  Put16(file, 0);  // reserved
+  Put16(file, 1);  // an icon
+  Put16(file, 1);  // of one image
+  // 256 is written as 0.
+  file.push_back(static_cast<std::uint8_t>(width & 0xFF));
+  file.push_back(static_cast<std::uint8_t>(height & 0xFF));
+  file.push_back(0);  // no palette
+  file.push_back(0);
+  Put16(file, 1);   // planes
+  Put16(file, 32);  // bits per pixel
+  Put32(file, static_cast<std::uint32_t>(image.size()));
+  Put32(file, static_cast<std::uint32_t>(file.size() + 4));
+  file.insert(file.end(), image.begin(), image.end());
+  return file;
+}
+
+namespace {
+
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBig32(Bytes& b, std::uint32_t v) {
+  for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+  PutBig32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBig32(png, Crc32(png.data() + start, png.size() - start));
+}
+
+}  // namespace
+
+Bytes PngDeclaring(std::uint32_t width, std::uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBig32(header, width);
+  PutBig32(header, height);
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no interlace
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});  // an empty deflate stream
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

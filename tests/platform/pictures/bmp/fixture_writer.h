@@ -36,6 +36,14 @@ struct BitmapHeaders {
 // header + masks + palette + pixels (+ profile), with bfSize and bfOffBits.
 Bytes AssembleBitmap(const BitmapHeaders& h, const Bytes& pixels);
 
+// An icon file of one image, `image` (a bitmap without its file header, or
+// a PNG stream) of `width` x `height` (up to 256) as its directory says.
+Bytes IconOf(const Bytes& image, int width, int height);
+
+// A PNG stream declaring `width` x `height` pixels of 8-bit RGBA, whose
+// pixel data holds none of them.
+Bytes PngDeclaring(std::uint32_t width, std::uint32_t height);
+
 void Put16(Bytes& b, std::uint32_t v);
 void Put32(Bytes& b, std::uint32_t v);
 

@@ -195,6 +195,30 @@ TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
   EXPECT_EQ(ErrorOf(over), 0);
 }
 
+// An icon's PNG is a picture like any other: over the limit it is out of
+// memory, as a bitmap or a JPEG would be, whatever size the icon's
+// directory gives. Within the limit the same file is damaged, for it holds
+// no pixels.
+TEST_F(LoadPicture, AnIconsPngOverTheLimitIsOutOfMemory) {
+  struct Row {
+    const char* what;
+    std::uint32_t width, height;
+    const char* limit_mb;
+    int error;
+  } rows[] = {
+      {"over a lowered limit", 1024, 1024, "3", forms::kErrOutOfMemory},
+      {"over the usual limit", 100000, 100000, nullptr, forms::kErrOutOfMemory},
+      {"within the limit", 1024, 1024, "5", forms::kErrInvalidPicture},
+  };
+  for (const Row& r : rows) {
+    const std::string path =
+        bmp_test::Save(dir_, "huge.ico", bmp_test::IconOf(bmp_test::PngDeclaring(r.width, r.height), 16, 16));
+    if (r.limit_mb) qputenv("PIXMORA_PICTURE_MEMORY_MB", r.limit_mb);
+    EXPECT_EQ(ErrorOf(path), r.error) << r.what;
+    qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
+  }
+}
+
 TEST_F(LoadPicture, ContentDecidesNotTheName) {
   QImage source(9, 7, QImage::Format_RGB32);
   source.fill(QColor(40, 200, 90));
