@@ -6,6 +6,7 @@
 #include <QColorSpace>
 #include <QImage>
 #include <algorithm>
+#include <climits>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +31,17 @@ constexpr unsigned kMaxDecodeThreads = 8;
   Raise(error == bmp::Error::kTooLarge ? kErrOutOfMemory : kErrInvalidPicture);
 }
 
+// [offset, offset + length) of `file` for Qt's readers, which take it whole
+// in memory. A stream larger than the picture memory limit would cost more
+// than any picture may before its reader could even look at it; Qt's
+// readers take 2 GB at most.
+std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t offset, std::size_t length,
+                                          std::size_t limit, std::vector<std::uint8_t>& storage) {
+  const std::size_t there = offset < file.size() ? std::min(length, file.size() - offset) : 0;
+  if (there > limit || there > static_cast<std::size_t>(INT_MAX)) Raise(kErrOutOfMemory);
+  return file.Bytes(offset, there, storage);
+}
+
 QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
   const bmp::Inspection inspection = bmp::Inspect(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
@@ -37,7 +49,7 @@ QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm a
   std::vector<std::uint8_t> storage;
 
   if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
-    return ReadWithQt(file.Bytes(layout.embedded_offset, layout.embedded_size, storage),
+    return ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
                       layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
 
   PictureBuffer buffer(layout.output_bytes);
@@ -136,7 +148,7 @@ Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha) {
     data->image = DecodeBitmap(file, limit, alpha);
   } else if (const char* format = QtFormatOf(head)) {
     std::vector<std::uint8_t> storage;
-    data->image = ReadWithQt(file.Bytes(0, file.size(), storage), format, limit, alpha);
+    data->image = ReadWithQt(ForQtReader(file, 0, file.size(), limit, storage), format, limit, alpha);
   } else {
     Raise(kErrInvalidPicture);
   }

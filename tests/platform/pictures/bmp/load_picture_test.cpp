@@ -188,11 +188,18 @@ TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
                           bmp_test::AssembleBitmap(hd, Bytes(bmp_test::RowBytes(w, 24) * h, 0x40)));
   };
   const std::string fits = file(512, 512), over = file(512, 513);
+  // A file for Qt's readers larger than the limit is refused before it is
+  // read: reading it would cost more than any picture may.
+  Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+  gif.resize((1 << 20) + 1, 0);
+  const std::string largeGif = bmp_test::Save(dir_, "large.gif", gif);
   qputenv("PIXMORA_PICTURE_MEMORY_MB", "1");
   EXPECT_EQ(ErrorOf(fits), 0);
   EXPECT_EQ(ErrorOf(over), forms::kErrOutOfMemory);
+  EXPECT_EQ(ErrorOf(largeGif), forms::kErrOutOfMemory);
   qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
   EXPECT_EQ(ErrorOf(over), 0);
+  EXPECT_EQ(ErrorOf(largeGif), forms::kErrInvalidPicture);
 }
 
 // An icon's PNG is a picture like any other: over the limit it is out of
