@@ -42,19 +42,6 @@ struct FileDescriptor {
   }
 };
 
-// Up to `into.size()` bytes from `offset`; fewer where the file ends, or
-// where it cannot be read further.
-std::size_t ReadAt(int fd, std::span<std::uint8_t> into, std::size_t offset) {
-  std::size_t have = 0;
-  while (have < into.size()) {
-    const ssize_t n = ::pread(fd, into.data() + have, into.size() - have, static_cast<off_t>(offset + have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  return have;
-}
-
 }  // namespace
 
 PictureFile::PictureFile(const std::string& path) {
@@ -85,7 +72,14 @@ std::span<const std::uint8_t> PictureFile::Read(std::size_t offset, std::span<st
   // them here first: a third more time for a large 8-bit picture.
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   for (std::size_t at = 0; at < scratch.size(); at += page) scratch[at] = 0;
-  return scratch.first(ReadAt(fd_, scratch, offset));
+  std::size_t have = 0;
+  while (have < scratch.size()) {
+    const ssize_t n = ::pread(fd_, scratch.data() + have, scratch.size() - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end of the file, or it cannot be read further: what we have is the file
+    have += static_cast<std::size_t>(n);
+  }
+  return scratch.first(have);
 }
 
 std::span<const std::uint8_t> PictureFile::Bytes(std::size_t offset, std::size_t length,
