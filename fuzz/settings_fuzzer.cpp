@@ -28,6 +28,7 @@
 
 #include "platform/runtime/internal/byte_text.h"
 #include "platform/system/internal/ini_file.h"
+#include "platform/system/internal/ini_value.h"
 
 namespace {
 

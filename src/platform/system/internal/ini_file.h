@@ -4,9 +4,7 @@
 // file is opened by a parser, and edited in place, so that everything else in
 // the file stays as it was, byte for byte.
 //
-// Values are the program's text: bytes, UTF-8 where they are text, and any
-// bytes where they are a file's path; they are written as QSettings writes
-// text, with bytes that are not UTF-8 left as they are.
+// A value after a key's '=' is read and written as ini_value.h says.
 #pragma once
 
 #include "platform/internal_only.h"
@@ -67,9 +65,5 @@ class IniFile {
   std::vector<Section> sections_;  // every header, in file order
   bool damaged_ = false;
 };
-
-// How QSettings writes the text `value` after a key's '=': escapes, quotes
-// and the '@' that keeps text from reading as a stored type.
-std::string IniEscapedText(const std::string& value);
 
 }  // namespace forms
