@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -122,13 +121,9 @@ TEST(DecodeToolQtReaders, WriteTheFilesColours) {
 }
 
 // An embedded colour profile still brings the colours to sRGB, and alpha
-// stays as it is: linear light with sRGB primaries, where a stored 128 is
-// about 188 in sRGB.
+// stays as it is.
 TEST(DecodeToolProfile, ConvertsTheStraightColours) {
-  const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
-  ASSERT_FALSE(profile.isEmpty());
   bmp_test::BitmapHeaders hd;
-  hd.header_size = 124;
   hd.width = 2;
   hd.height = 1;
   hd.bits_per_pixel = 32;
@@ -137,8 +132,8 @@ TEST(DecodeToolProfile, ConvertsTheStraightColours) {
   hd.masks[1] = 0xFF00;
   hd.masks[2] = 0xFF;
   hd.masks[3] = 0xFF000000;
-  hd.cs_type = 0x4D424544;  // embedded profile
-  hd.profile = bmp_test::Bytes(profile.begin(), profile.end());
+  hd = bmp_test::WithLinearLightProfile(hd);
+  ASSERT_FALSE(hd.profile.empty());
   QTemporaryDir dir;
   const ToolRun run = Decode(bmp_test::Save(
       dir, "profile.bmp", bmp_test::AssembleBitmap(hd, bmp_test::Bytes{128, 128, 128, 128, 128, 128, 128, 255})));

@@ -1,17 +1,18 @@
 // LoadPicture through real files: every fixture, the error numbers, the
 // memory limit, and the formats that go to Qt's readers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "fixture_cases.h"
 #include "picture_files.h"
@@ -35,6 +36,19 @@ int ErrorOf(const std::string& path) {
 }
 
 const QImage& ImageOf(const forms::Picture& p) { return p.data()->image; }
+
+// Waits until the file's last change is older than the coarse clock's tick
+// that stamps changes: a file changed within it could look unchanged, so a
+// fresher file is never shared. The system stamps the change time itself, as
+// now, on every change (setting the file's other times too), so it cannot be
+// set into the past: what is left of the tick since then is waited out.
+void WaitTillSettled(const std::string& path) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const std::chrono::system_clock::time_point changed{std::chrono::seconds(st.st_ctim.tv_sec) +
+                                                      std::chrono::nanoseconds(st.st_ctim.tv_nsec)};
+  std::this_thread::sleep_until(changed + std::chrono::milliseconds(30));
+}
 
 class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
  protected:
@@ -134,9 +148,7 @@ TEST_P(SecondReadTest, SharesThePixelsOnlyOfTheSameUnchangedFile) {
   });
   ASSERT_NE(other, cases.end()) << "no fixture of the same size to rewrite with";
   const std::string path = bmp_test::Save(dir_, "p.bmp", first.file);
-  // Older than the coarse clock's tick that stamps changes: a file changed
-  // within it could look unchanged, so a fresher file is never shared.
-  QThread::msleep(30);
+  WaitTillSettled(path);
   const forms::Picture a = forms::LoadPicture(path);
   c.between(path, other->file);
   if (c.outcome == SecondRead::kFails) {
@@ -176,6 +188,22 @@ TEST_F(LoadPicture, AFileChangedJustBeforeItIsReadIsNotShared) {
   const forms::Picture a = forms::LoadPicture(path), b = forms::LoadPicture(path);
   EXPECT_NE(a.data(), b.data());
   EXPECT_EQ(ImageOf(a), ImageOf(b));
+}
+
+// The limit is read on every load: pixels read under a higher one are not
+// handed out again once they are over it.
+TEST_F(LoadPicture, SharedPixelsOverALoweredLimitAreNotHandedOut) {
+  bmp_test::BitmapHeaders hd;
+  hd.width = 512;
+  hd.height = 513;  // one row over 1 MiB decoded
+  const std::string path =
+      bmp_test::Save(dir_, "over.bmp", bmp_test::AssembleBitmap(hd, Bytes(bmp_test::RowBytes(512, 24) * 513, 0x40)));
+  WaitTillSettled(path);
+  const forms::Picture first = forms::LoadPicture(path);
+  ASSERT_EQ(forms::LoadPicture(path).data(), first.data()) << "the second read shares the pixels";
+  qputenv("PIXMORA_PICTURE_MEMORY_MB", "1");
+  EXPECT_EQ(ErrorOf(path), forms::kErrOutOfMemory);
+  qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
 }
 
 TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
@@ -297,15 +325,11 @@ TEST_F(LoadPicture, EmbeddedJpegAndPngGoToQtsReaders) {
 }
 
 TEST_F(LoadPicture, AppliesAnEmbeddedProfile) {
-  // Linear light with sRGB primaries: a stored 128 is about 188 in sRGB.
-  const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
-  ASSERT_FALSE(profile.isEmpty());
   bmp_test::BitmapHeaders hd;
-  hd.header_size = 124;
   hd.width = 2;
   hd.height = 1;
-  hd.cs_type = 0x4D424544;  // embedded profile
-  hd.profile = Bytes(profile.begin(), profile.end());
+  hd = bmp_test::WithLinearLightProfile(hd);
+  ASSERT_FALSE(hd.profile.empty());
   const std::string path =
       bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
   const forms::Picture picture = forms::LoadPicture(path);

@@ -1,6 +1,7 @@
 // Helpers for the tests that go through real files on disk.
 #pragma once
 
+#include <QColorSpace>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -26,6 +27,17 @@ inline std::vector<std::uint32_t> PixelsOf(const QImage& image) {
     out.insert(out.end(), row, row + image.width());
   }
   return out;
+}
+
+// `hd` as a V5 header that embeds a colour profile: linear light with sRGB
+// primaries, in which a stored 128 is about 188 in sRGB. Its `profile` is
+// empty if Qt could not write that profile.
+inline BitmapHeaders WithLinearLightProfile(BitmapHeaders hd) {
+  const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
+  hd.header_size = 124;
+  hd.cs_type = 0x4D424544;  // embedded profile
+  hd.profile = Bytes(profile.begin(), profile.end());
+  return hd;
 }
 
 }  // namespace bmp_test
