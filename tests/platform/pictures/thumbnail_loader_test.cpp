@@ -127,6 +127,7 @@ TEST_F(ThumbnailLoaderTest, ReadingTogetherGivesWhatReadingOneAfterAnotherGives)
 
   std::vector<forms::Picture> together;
   for (const std::string& path : page) together.push_back(forms::LoadThumbnail(path));
+  const forms::Picture copy = together[1];  // made before either is looked at
   for (std::size_t i = 0; i < page.size(); ++i) {
     SCOPED_TRACE("slot " + std::to_string(i));
     if (page[i].empty()) {
@@ -145,7 +146,7 @@ TEST_F(ThumbnailLoaderTest, ReadingTogetherGivesWhatReadingOneAfterAnotherGives)
   EXPECT_EQ(Look(together[5]).error, forms::kErrInvalidPicture);
   EXPECT_EQ(Look(together[6]).error, forms::kErrFileNotFound);
   EXPECT_EQ(together[1].PixelWidth(), 2);
-  EXPECT_EQ(together[1].data(), together[1].data()) << "looked at twice, the same pixels";
+  EXPECT_EQ(copy.data(), together[1].data()) << "a copy looked at later gives the very same pixels";
 }
 
 TEST_F(ThumbnailLoaderTest, AsksInAnyOrderAreAnsweredFromTheirOwnFiles) {
