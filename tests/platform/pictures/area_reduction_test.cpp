@@ -108,6 +108,24 @@ TEST(AreaReduction, MatchesTheAverageOfTheCoveredArea) {
   }
 }
 
+// A flat colour is its own average, whatever the sizes: every share of
+// every split pixel, and every rounding, must add up to it exactly. Sizes
+// for both of the reduction's ways of summing (spans of up to 15 pixels and
+// wider ones), whole ratios and ratios that split pixels.
+TEST(AreaReduction, AFlatColourComesOutExactly) {
+  const Size sizes[] = {{6, 4, 3, 2},   {7, 5, 3, 2},       {100, 37, 17, 36},  {641, 479, 300, 240}, {999, 7, 96, 7},
+                        {1, 700, 1, 3}, {1000, 1000, 3, 7}, {4097, 33, 64, 32}, {34, 34, 33, 33},     {5, 9, 4, 1}};
+  const std::uint32_t colours[] = {Grey(255), Grey(0), Grey(128), 0xff010203u, 0xfffefdfcu, 0x80402010u, 0x01010101u};
+  for (const Size& s : sizes)
+    for (const std::uint32_t colour : colours) {
+      const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(s.width) * s.height, colour);
+      const std::vector<std::uint32_t> got = Reduce(pixels, s.width, s.height, s.outWidth, s.outHeight);
+      const auto off = std::find_if(got.begin(), got.end(), [&](std::uint32_t p) { return p != colour; });
+      EXPECT_EQ(off, got.end()) << s << ", colour " << std::hex << colour << ": pixel " << std::dec
+                                << (off - got.begin()) << " is " << std::hex << (off != got.end() ? *off : 0);
+    }
+}
+
 // A bitmap the fuzzer found, reduced as the preview reduced it: 34 rows
 // onto 33, where each reduced row covers little more than one. With
 // the shares of split pixels rounded to 1/256 of a pixel, a reduced pixel

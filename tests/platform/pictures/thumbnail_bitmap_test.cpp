@@ -83,16 +83,17 @@ QRgb Colour(int x, int y, bool alpha) {
                alpha ? static_cast<int>(h >> 8 & 255) : 255);
 }
 
-std::string Write(const QString& path, const Case& c) {
-  const bool alpha = c.bits == 32;
+// The case's bitmap, each pixel `colour(x, y)` (its alpha kept only in 32
+// bits).
+std::string Write(const QString& path, const Case& c, const std::function<QRgb(int, int)>& colour) {
   if (c.bits == 16 || c.bits == 32) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bitfields(c.width, c.height, c.bits, c.topDown, [&](int x, int y) { return Colour(x, y, alpha); }));
+    f.write(Bitfields(c.width, c.height, c.bits, c.topDown, colour));
   } else {
     QImage image(c.width, c.height, QImage::Format_RGB32);
     for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) image.setPixel(x, y, Colour(x, y, false));
+      for (int x = 0; x < c.width; ++x) image.setPixel(x, y, colour(x, y) | 0xff000000u);
     if (c.bits == 8) image = image.convertToFormat(QImage::Format_Indexed8);
     EXPECT_TRUE(image.save(path, "BMP"));
   }
@@ -101,7 +102,7 @@ std::string Write(const QString& path, const Case& c) {
 
 TEST_P(ThumbnailBitmapTest, GivesTheAreaAverageOfTheDecodedPicture) {
   const Case c = GetParam();
-  const std::string path = Write(dir.filePath("p.bmp"), c);
+  const std::string path = Write(dir.filePath("p.bmp"), c, [&](int x, int y) { return Colour(x, y, c.bits == 32); });
   const QImage full = forms::LoadPicture(path).data()->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const forms::PictureFile file(path);
   std::optional<std::size_t> fullBytes;
@@ -150,6 +151,26 @@ TEST_P(ThumbnailBitmapTest, GivesTheAreaAverageOfTheDecodedPicture) {
   // moves a level by up to three quarters before the rounding.
   EXPECT_LE(worstExact, 1.5) << "the exact average";
   EXPECT_LE(worstScaled, 2) << "what reducing the decoded picture gives";
+}
+
+// A flat colour is its own average: however the sides divide, every
+// reduced pixel is exactly the decoded picture's colour.
+TEST_P(ThumbnailBitmapTest, AFlatColourComesOutExactly) {
+  const Case c = GetParam();
+  const QRgb colour = qRgba(201, 99, 54, c.bits == 32 ? 77 : 255);
+  const std::string path = Write(dir.filePath("flat.bmp"), c, [&](int, int) { return colour; });
+  const QImage full = forms::LoadPicture(path).data()->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const forms::PictureFile file(path);
+  std::optional<std::size_t> fullBytes;
+  const std::optional<QImage> got = forms::ReadBitmapReduced(file, c.maxWidth, c.maxHeight, &fullBytes);
+  ASSERT_TRUE(got.has_value());
+  const QImage reduced = got->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRgb decoded = full.pixel(0, 0);
+  int off = 0;
+  for (int y = 0; y < reduced.height(); ++y)
+    for (int x = 0; x < reduced.width(); ++x) off += reduced.pixel(x, y) != decoded;
+  EXPECT_EQ(off, 0) << "pixels other than " << std::hex << decoded << " of " << std::dec << reduced.width() << "x"
+                    << reduced.height();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ThumbnailBitmapTest,
