@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
+#include <string>
 
 #include "platform/system/settings_store.h"
 #include "settings/viewer_settings.h"
@@ -59,7 +61,19 @@ QByteArray FileAfterWriting(const std::string& value) {
   return FileBytes(SettingsFileIn(folder.path()));
 }
 
+// The seed of the moments the writer is killed at: PIXMORA_TEST_SEED when it
+// is set, to choose the same moments again, else a new one each run.
+quint32 KillSeed() {
+  bool given = false;
+  const quint32 seed = qEnvironmentVariable("PIXMORA_TEST_SEED").toUInt(&given);
+  return given ? seed : QRandomGenerator::system()->generate();
+}
+
 TEST(StoreProcesses, WriterKilledAtRandomMomentsLeavesTheOldFileOrTheNew) {
+  const quint32 seed = KillSeed();
+  std::printf("kill moments from PIXMORA_TEST_SEED=%u\n", seed);
+  SCOPED_TRACE("PIXMORA_TEST_SEED=" + std::to_string(seed));
+  QRandomGenerator moments(seed);
   const QByteArray oldFile = FileAfterWriting(KilledWriterValue(0));
   const QByteArray newFile = FileAfterWriting(KilledWriterValue(1));
   QTemporaryDir folder;
@@ -82,7 +96,7 @@ TEST(StoreProcesses, WriterKilledAtRandomMomentsLeavesTheOldFileOrTheNew) {
       QThread::msleep(2);
     }
     ASSERT_TRUE(now == newFile) << "round " << round << ": the writer never got a write done";
-    QThread::msleep(QRandomGenerator::global()->bounded(250));
+    QThread::msleep(moments.bounded(250));
     child.kill();  // SIGKILL: no chance to finish the write
     ASSERT_TRUE(child.waitForFinished());
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
