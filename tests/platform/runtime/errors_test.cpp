@@ -1,6 +1,6 @@
-// The error vocabulary: every number the layer raises has its description,
-// and whatever escapes a step becomes the run time's error as the platform
-// would report it.
+// The run time's errors: a number raised without a text of its own carries
+// the run time's description of it, and whatever escapes a step becomes the
+// run time's error.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -13,14 +13,12 @@ namespace {
 
 using namespace forms;
 
-TEST(ErrorTable, EveryNumberTheLayerRaisesHasItsDescription) {
-  for (const int number :
-       {kErrInvalidCall, kErrOverflow, kErrOutOfMemory, kErrInternal, kErrFileNotFound, kErrPermissionDenied,
-        kErrPathFileAccess, kErrPathNotFound, kErrNoSuchElement, kErrInvalidPropertyValue, kErrInvalidPropertyIndex,
-        kErrInvalidPicture, kErrPrinter, kErrCancel})
-    EXPECT_FALSE(DefaultDescription(number).empty()) << number;
+TEST(ErrorDescriptions, AreTheRunTimesTextsAndNoneForANumberItDoesNotKnow) {
   EXPECT_EQ(DefaultDescription(kErrNoSuchElement), "Control array element does not exist");
+  EXPECT_EQ(DefaultDescription(kErrCancel), "Cancel was selected.");
+  EXPECT_EQ(DefaultDescription(kErrPathFileAccess), "Path/File access error");
   EXPECT_EQ(DefaultDescription(12345), "");
+  EXPECT_EQ(DefaultDescription(0), "");
 }
 
 struct InFlight {
@@ -41,12 +39,17 @@ TEST_P(CurrentErrorTest, TurnsTheExceptionInFlightIntoTheRunTimesError) {
     const Error error = CurrentError();
     EXPECT_EQ(error.Number(), c.number);
     EXPECT_EQ(error.Description(), c.description);
+    EXPECT_EQ(error.what(), c.description);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, CurrentErrorTest,
-    ::testing::Values(InFlight{"RaisedErrorAsItIs", [] { Raise(kErrPathNotFound, "gone"); }, kErrPathNotFound, "gone"},
+    ::testing::Values(InFlight{"RaisedWithItsOwnText", [] { Raise(kErrPathNotFound, "gone"); }, kErrPathNotFound,
+                               "gone"},
+                      InFlight{"RaisedWithoutATextGetsTheRunTimesDescription", [] { Raise(kErrInvalidPicture); },
+                               kErrInvalidPicture, "Invalid picture"},
+                      InFlight{"RaisedWithoutATextForANumberWithoutADescription", [] { Raise(12345); }, 12345, ""},
                       InFlight{"OutOfMemoryIsSeven", [] { throw std::bad_alloc(); }, kErrOutOfMemory, "Out of memory"},
                       InFlight{"OtherExceptionIsAnInternalErrorWithItsText",
                                [] { throw std::length_error("too long"); }, kErrInternal, "too long"},
