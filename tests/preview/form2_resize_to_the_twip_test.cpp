@@ -1,4 +1,5 @@
-// The layout pass on the client sizes of its worked examples, each to the twip.
+// The layout pass to the twip: slots and buttons on client sizes that are
+// no whole number of pixels at 96 DPI, and where a half rounds to even.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -6,7 +7,7 @@
 
 namespace {
 
-// The examples are in twips that are no whole number of pixels at 96 DPI
+// The sizes are in twips that are no whole number of pixels at 96 DPI
 // (620 twips are 41.3 pixels). On a screen of 1440 DPI one pixel is one
 // twip. The shared test main makes the application after static
 // initialisation, so the offscreen screen is chosen here.
@@ -34,9 +35,9 @@ struct Layout {
   int bottomRowTop;
 };
 
-class WorkedExampleTest : public PreviewTest, public ::testing::WithParamInterface<Layout> {};
+class TwipLayoutTest : public PreviewTest, public ::testing::WithParamInterface<Layout> {};
 
-TEST_P(WorkedExampleTest, PlacesSlotsAndButtons) {
+TEST_P(TwipLayoutTest, PlacesSlotsAndButtons) {
   ASSERT_TRUE(kOneTwipPerPixel);
   ASSERT_FLOAT_EQ(forms::Screen.TwipsPerPixelX(), 1.0f);
   const Layout row = GetParam();
@@ -61,7 +62,7 @@ TEST_P(WorkedExampleTest, PlacesSlotsAndButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ClientAreas, WorkedExampleTest,
+    ClientAreas, TwipLayoutTest,
     ::testing::Values(
         // h = 82.5 rounds to the even 82; the buttons end 21 twips above the bottom.
         Layout{"Small620x500", 620, 500, 100, 82, 224, 380, 500, {20, 140, 260, 380, 500}, 122},
