@@ -2,33 +2,23 @@
 // repaint of the visible view) against one LoadPicture of the same file, measured
 // alternately in the same run, in Image mode (stretched) and Picture mode.
 // Prints medians in milliseconds and the ratio of the path to one decode.
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "platform/pictures/internal/heap_policy.h"
+#include "bench_timing.h"
+#include "main_window_bench.h"
 #include "platform/testing/testing.h"
 #include "shell/form1.h"
-#include "support/scripted_modal.h"
-#include "support/test_env.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using pixmora_bench::Clock;
+using pixmora_bench::Median;
+using pixmora_bench::Ms;
 
 // A bottom-up 24-bit bitmap with smooth gradients and fine stripes, so that
 // scaling it down has real work to do.
@@ -71,19 +61,11 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  pixmora_test::UsePrivateFolders(home.path());
-  QApplication app(argc, argv);
-  forms::KeepHeapForPictures();  // as the program does at start-up
-  const int runsOverride = argc > 1 ? std::atoi(argv[1]) : 0;
+  pixmora_bench::MainWindowBench bench(argc, argv);
   // bench_open RUNS full: the window as large as the screen, as when maximised.
   const bool fullScreen = argc > 2 && QByteArray(argv[2]) == "full";
-
-  pixmora_test::ScriptedModal modal;
-  forms::Load(pixmora::Form1);
-  pixmora::Form1.Show();
+  if (!bench.ShowMainWindow()) return 1;
   QWidget* window = forms::testing::NativeWindow(pixmora::Form1);
-  if (!QTest::qWaitForWindowExposed(window)) return 1;
   if (fullScreen) {
     pixmora::Form1.Left(0);
     pixmora::Form1.Top(0);
@@ -95,8 +77,8 @@ int main(int argc, char** argv) {
               window->height());
 
   for (const Case c : {Case{640, 480, 41}, Case{1920, 1080, 21}, Case{8000, 6000, 11}}) {
-    const int runs = runsOverride > 0 ? runsOverride : c.runs;
-    const QString path = home.filePath(QString("bench_%1x%2.bmp").arg(c.width).arg(c.height));
+    const int runs = bench.Runs(c.runs);
+    const QString path = bench.home.FilePath(QString("bench_%1x%2.bmp").arg(c.width).arg(c.height));
     if (!WriteBitmap(path, c.width, c.height)) return 1;
     forms::LoadPicture(path.toStdString());  // into the page cache
     for (const bool stretched : {true, false}) {
@@ -118,7 +100,7 @@ int main(int argc, char** argv) {
         auto t0 = Clock::now();
         { forms::Picture p = forms::LoadPicture(path.toStdString()); }
         auto t1 = Clock::now();
-        modal.openAnswers.push_back(path.toStdString());
+        bench.modal.openAnswers.push_back(path.toStdString());
         pixmora::Form1.mnuOpen_Click();
         view->repaint();
         auto t3 = Clock::now();

@@ -20,9 +20,9 @@
 
 namespace {
 
-using preview_bench::Clock;
-using preview_bench::Median;
-using preview_bench::Ms;
+using pixmora_bench::Clock;
+using pixmora_bench::Median;
+using pixmora_bench::Ms;
 
 long CountWithReaddir(const QString& folder) {
   DIR* d = opendir(QFile::encodeName(folder).constData());

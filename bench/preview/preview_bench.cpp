@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -25,21 +24,19 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "platform/pictures/internal/heap_policy.h"
+#include "main_window_bench.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/thumbnail_loader.h"
 #include "platform/testing/testing.h"
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 #include "shell/form1.h"
-#include "support/scripted_modal.h"
-#include "support/test_env.h"
 
 namespace {
 
-using preview_bench::Clock;
-using preview_bench::Median;
-using preview_bench::Ms;
+using pixmora_bench::Clock;
+using pixmora_bench::Median;
+using pixmora_bench::Ms;
 
 // A 24-bit bitmap unlike its siblings: gradients, a diagonal pattern and a
 // seed of its own, so that no two files of a page share pages in memory.
@@ -74,26 +71,18 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  pixmora_test::UsePrivateFolders(home.path());
-  QApplication app(argc, argv);
-  forms::KeepHeapForPictures();  // as the program does at start-up
-  const int runsOverride = argc > 1 ? std::atoi(argv[1]) : 0;
+  pixmora_bench::MainWindowBench bench(argc, argv);
   const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
   QImageReader::setAllocationLimit(0);
-  pixmora_test::ScriptedModal modal;
-
-  forms::Load(pixmora::Form1);
-  pixmora::Form1.Show();
-  if (!QTest::qWaitForWindowExposed(forms::testing::NativeWindow(pixmora::Form1))) return 1;
+  if (!bench.ShowMainWindow()) return 1;
   std::printf("platform %s, %u hardware threads\n", qPrintable(QGuiApplication::platformName()),
               std::thread::hardware_concurrency());
 
   for (const Case c : {Case{8000, 3000, 11}, Case{640, 480, 31}}) {
     if ((only == "large" && c.width < 8000) || (only == "small" && c.width >= 8000)) continue;
-    const int runs = runsOverride > 0 ? runsOverride : c.runs;
+    const int runs = bench.Runs(c.runs);
     // Twenty files: each page change shows ten of them, forward and back.
-    const QString folder = home.filePath(QString("pictures_%1x%2").arg(c.width).arg(c.height));
+    const QString folder = bench.home.FilePath(QString("pictures_%1x%2").arg(c.width).arg(c.height));
     QDir().mkpath(folder);
     std::vector<std::vector<std::string>> pages(2);
     for (int k = 0; k < 20; ++k) {

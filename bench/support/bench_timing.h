@@ -1,11 +1,11 @@
-// Timings of the preview's benchmarks: milliseconds and medians.
+// Timings of the benchmarks: milliseconds and medians.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
-namespace preview_bench {
+namespace pixmora_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -16,4 +16,4 @@ inline double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-}  // namespace preview_bench
+}  // namespace pixmora_bench
