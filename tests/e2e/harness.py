@@ -328,9 +328,28 @@ def has_tool(name):
     return shutil.which(name) is not None
 
 
+def is_dark(rgb):
+    return sum(rgb) < 300
+
+
 class E2ETestCase(unittest.TestCase):
     """Skips nothing: the test command installs Xvfb and xdotool."""
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="pixmora-e2e-data-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def assert_menu_captions_drawn(self, screen, x, y):
+        """Waits until the menu bar of the window whose client area starts at (x, y) on `screen`
+        (an X display or a compositor) shows ファイル(F) at its left end, about 65 by 14
+        pixels, as glyphs and not one dark box: each of the four katakana leaves light gaps
+        too. Gives the screenshot that shows it."""
+        def caption_drawn():
+            shot = screen.screenshot()
+            dark = [p for p in shot.region(x + 4, y + 2, 80, 16) if is_dark(p)]
+            return shot if len(dark) > 60 else None
+        shot = wait_for(caption_drawn, what="the File menu's caption")
+        columns = [any(is_dark(shot.pixel(x + 4 + c, y + r)) for r in range(2, 18)) for c in range(80)]
+        self.assertGreaterEqual(sum(1 for a, b in zip(columns, columns[1:]) if a and not b), 4,
+                                "glyphs, not one dark box")
+        return shot

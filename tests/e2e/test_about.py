@@ -7,7 +7,7 @@ import stat
 import subprocess
 import unittest
 
-from harness import Display, E2ETestCase, Program, close_to, wait_for
+from harness import Display, E2ETestCase, Program, close_to, is_dark, wait_for
 
 CAPTION = "^Pixmoraのﾊﾞｰｼﾞｮﾝ情報$"
 # Places in the box's client area, in pixels at 15 twips a pixel.
@@ -16,10 +16,6 @@ DESCRIPTION = (70, 75, 259, 78)   # ｱﾌﾟﾘｹｰｼｮﾝの説明
 DISCLAIMER = (17, 175, 258, 55)   # 警告: ...
 VERSION = (70, 52, 259, 15)       # ﾊﾞｰｼﾞｮﾝ 1.0.0
 OK_BUTTON = (284 + 44, 175 + 11)
-
-
-def is_dark(rgb):
-    return sum(rgb) < 300
 
 
 class Ink:

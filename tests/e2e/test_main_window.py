@@ -7,14 +7,11 @@ import subprocess
 import time
 import unittest
 
-from harness import PIXMORA, Display, E2ETestCase, Program, close_to, send_close_request, wait_for, write_bmp24
+from harness import (PIXMORA, Display, E2ETestCase, Program, close_to, is_dark, send_close_request, wait_for,
+                     write_bmp24)
 
 RED = (220, 30, 30)
 PICTURE_W, PICTURE_H = 40, 30
-
-
-def is_dark(rgb):
-    return sum(rgb) < 300
 
 
 class MainWindowGeometry(E2ETestCase):
@@ -91,16 +88,7 @@ class MainWindowMenus(E2ETestCase):
         with Display(1000, 700) as display, Program(display, home=self.home) as program:
             window = program.main_window()
             x, y, w, h = display.geometry(window)
-
-            def caption_drawn():
-                # ファイル(F) stands at the left end of the bar, about 65 by 14 pixels.
-                shot = display.screenshot()
-                dark = [p for p in shot.region(x + 4, y + 2, 80, 16) if is_dark(p)]
-                return shot if len(dark) > 60 else None
-            shot = wait_for(caption_drawn, what="the File menu's caption")
-            # Glyphs, not one dark box: each of the four katakana leaves light gaps too.
-            columns = [any(is_dark(shot.pixel(x + 4 + c, y + r)) for r in range(2, 18)) for c in range(80)]
-            self.assertGreaterEqual(sum(1 for a, b in zip(columns, columns[1:]) if a and not b), 4)
+            shot = self.assert_menu_captions_drawn(display, x, y)
             # Beyond the three captions the bar is empty.
             self.assertFalse([p for p in shot.region(x + 230, y + 2, 90, 16) if is_dark(p)])
 

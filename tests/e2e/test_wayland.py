@@ -21,10 +21,6 @@ ABOUT = "Pixmoraのﾊﾞｰｼﾞｮﾝ情報"
 DIALOG = "フォルダ選択"
 
 
-def is_dark(rgb):
-    return sum(rgb) < 300
-
-
 def drag_source_binary():
     return os.path.join(os.environ.get("PIXMORA_BUILD_DIR", ""), "tests", "tools", "drag_source",
                         "pixmora-drag-source")
@@ -76,16 +72,7 @@ class Wayland(E2ETestCase):
             # Form_Load's size, a third of the screen each way, title bar and frame included.
             self.assertEqual((window.width, window.height), (333, 233))
             x, y, w, h = window.client
-
-            def captions_drawn():
-                # ファイル(F) at the left end of the bar, about 65 by 14 pixels.
-                shot = compositor.screenshot()
-                dark = [p for p in shot.region(x + 4, y + 2, 80, 16) if is_dark(p)]
-                return shot if len(dark) > 60 else None
-            shot = wait_for(captions_drawn, what="the File menu's caption")
-            columns = [any(is_dark(shot.pixel(x + 4 + c, y + r)) for r in range(2, 18)) for c in range(80)]
-            self.assertGreaterEqual(sum(1 for a, b in zip(columns, columns[1:]) if a and not b), 4,
-                                    "glyphs, not one dark box")
+            self.assert_menu_captions_drawn(compositor, x, y)
             wait_for(lambda: self.shows(compositor, window, RED), what="the named file, stretched")
             self.assertTrue(close_to(self.colour_at(compositor, x + 4, y + 40), RED, 24))
 
