@@ -9,7 +9,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "platform/pictures/internal/heap_policy.h"
+#include "platform/pictures/native/heap_policy.h"
 #include "platform/testing/testing.h"
 #include "shell/form1.h"
 #include "support/scripted_modal.h"

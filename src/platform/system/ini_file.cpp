@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <map>
 
-#include "platform/runtime/internal/byte_text.h"
+#include "platform/runtime/native/qstring_bytes.h"
 #include "platform/system/internal/ini_value.h"
 
 namespace forms {

@@ -7,8 +7,6 @@
 // A value after a key's '=' is read and written as ini_value.h says.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QString>
 #include <optional>
 #include <string>

@@ -6,8 +6,6 @@
 // written as they are, where QSettings would read U+FFFD.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
