@@ -29,9 +29,6 @@ class CopyingSource final : public bmp::ByteSource {
     std::memcpy(scratch.data(), file_.data() + offset, n);
     return scratch.first(n);
   }
-  void Release(std::size_t offset, std::size_t length) const noexcept override {
-    if (offset > end_ || length > end_ - offset) std::abort();
-  }
 
  private:
   std::span<const std::uint8_t> file_;

@@ -29,8 +29,7 @@ struct Rows {
     const std::size_t band_start = L.pixel_offset + static_cast<std::size_t>(rows.first) * L.row_bytes;
     const std::size_t band_end = L.pixel_offset + static_cast<std::size_t>(rows.last) * L.row_bytes;
     // Whole rows a read at a time, never past the band.
-    detail::SourceWindow in(source, std::max(L.row_bytes, std::min(options.bytes_per_read, band_end - band_start)),
-                            band_start);
+    detail::SourceWindow in(source, std::max(L.row_bytes, std::min(options.bytes_per_read, band_end - band_start)));
     bool opaque = true;
     for (int r = rows.first; r < rows.last; ++r) {
       std::uint32_t* dst = rows.Row(L, r);
@@ -44,9 +43,7 @@ struct Rows {
         if (!options.target_is_zeroed) std::fill(dst + count, dst + L.width, detail::kTransparent);
         opaque = false;
       }
-      in.Passed(start + L.row_bytes);
     }
-    in.Done(band_end);
     return opaque;
   }
 };

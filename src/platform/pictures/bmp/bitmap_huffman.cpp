@@ -71,8 +71,6 @@ class BitReader {
     Ensure();
     return pos_ < bits_ ? bits_ - pos_ : 0;
   }
-  // The offset of the byte the next bit is in.
-  std::size_t offset() const { return offset_ + pos_ / 8; }
 
  private:
   void Ensure() {
@@ -81,7 +79,6 @@ class BitReader {
   void Refill() {
     offset_ += pos_ / 8;
     pos_ %= 8;
-    in_.Passed(offset_);
     const std::size_t need = (pos_ + kPeekBits + 7) / 8;
     const std::size_t have = in_.Get(offset_, need, in_.capacity());
     p_ = have > 0 ? in_.At(offset_) : nullptr;
@@ -144,7 +141,7 @@ bool ReadLine(BitReader& in, const Layout& L, Out& out) {
 
 bool DecodeHuffman1d(const ByteSource& source, const Layout& L, const StoredRows& rows, const DecodeOptions& options) {
   // A code is 13 bits at most, so three bytes hold one wherever it starts.
-  SourceWindow window(source, std::max<std::size_t>(options.bytes_per_read, 3), L.pixel_offset);
+  SourceWindow window(source, std::max<std::size_t>(options.bytes_per_read, 3));
   BitReader in(window, L.pixel_offset);
   // Where a row's codes start is known only from the rows before it: those
   // before the range are read and dropped.
@@ -154,7 +151,6 @@ bool DecodeHuffman1d(const ByteSource& source, const Layout& L, const StoredRows
   StreamCursor out(L, rows, options.target_is_zeroed);
   while (more && !out.Done()) more = ReadLine(in, L, out);
   out.Finish();
-  window.Done(in.offset());
   return out.opaque();
 }
 

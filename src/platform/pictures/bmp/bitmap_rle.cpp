@@ -26,17 +26,17 @@ constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
 
 std::uint32_t Bgr(const std::uint8_t* s) { return Opaque(s[2], s[1], s[0]); }
 
-// Follows the stream from `offset` until `out` is done or the stream ends,
-// and gives the offset of the operation it stopped at. `at_op(offset, out)`
-// comes before each operation; it stops the walk by returning false.
+// Follows the stream from `offset` until `out` is done or the stream ends.
+// `at_op(offset, out)` comes before each operation; it stops the walk by
+// returning false.
 template <Encoding kEncoding, class Out, class AtOp>
-std::size_t Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out, AtOp&& at_op) {
+void Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out, AtOp&& at_op) {
   const auto& pal = L.palette;
   for (;;) {
     // Operations are taken whole from the window, which moves on before one
     // that might not be, unless the file ends inside it.
     const std::size_t have = in.Get(offset, kLongestOp, in.capacity());
-    if (have < 2) return offset;
+    if (have < 2) return;
     const std::uint8_t* const base = in.At(offset);
     const std::uint8_t* const end = base + have;
     const std::uint8_t* const moves_on = have < kLongestOp ? end : end - kLongestOp;
@@ -45,8 +45,7 @@ std::size_t Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out
 
     while (p <= moves_on) {
       const std::size_t at = offset + static_cast<std::size_t>(p - base);
-      in.Passed(at);
-      if (out.Done() || left() < 2 || !at_op(at, out)) return at;
+      if (out.Done() || left() < 2 || !at_op(at, out)) return;
       const int count = p[0];
       const int value = p[1];
       if (count > 0) {
@@ -61,7 +60,7 @@ std::size_t Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out
           });
           p += 2;
         } else {
-          if (left() < 4) return at;
+          if (left() < 4) return;
           out.Run(Bgr(p + 1), count);
           p += 4;
         }
@@ -71,9 +70,9 @@ std::size_t Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out
       if (value == 0) {
         out.NextLine();
       } else if (value == 1) {
-        return at;
+        return;
       } else if (value == 2) {
-        if (left() < 2) return at;
+        if (left() < 2) return;
         out.Delta(p[0], p[1]);
         p += 2;
       } else {
@@ -100,7 +99,7 @@ std::size_t Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out
             for (int i = 0; i < m; ++i) dst[i] = Bgr(src + 3 * i);
           });
         }
-        if (!whole || left() < padded) return at;
+        if (!whole || left() < padded) return;
         p += padded;
       }
     }
@@ -136,8 +135,6 @@ class RleDecode {
  private:
   // Follows the stream without painting, noting where each band starts:
   // where an operation starts is known only from the operations before it.
-  // It lets go of the file behind it as the bands do: held until the bands
-  // begin, the whole stream would sit beside the picture.
   std::vector<BandStartPoint> Scan(const StoredRows& rows, unsigned bands) const {
     std::vector<BandStartPoint> starts(bands);
     unsigned next = 0;
@@ -145,15 +142,13 @@ class RleDecode {
     auto first_of = [&](unsigned i) { return i < bands ? rows.first + BandStart(rows.count(), i, bands) : INT_MAX; };
     int boundary = first_of(next);
     StreamTracker tracker(L_.width, L_.height);
-    SourceWindow in(source_, read_size_, L_.pixel_offset);
-    const std::size_t stopped =
-        Walk<kEncoding>(L_, in, L_.pixel_offset, tracker, [&](std::size_t op, const StreamTracker& t) {
-          if (t.y() < boundary) return true;
-          for (; next < bands && t.y() >= first_of(next); ++next) starts[next] = {op, t.x(), t.y()};
-          boundary = first_of(next);
-          return next < bands;  // the last band's start is all the scan is for
-        });
-    in.Done(stopped);
+    SourceWindow in(source_, read_size_);
+    Walk<kEncoding>(L_, in, L_.pixel_offset, tracker, [&](std::size_t op, const StreamTracker& t) {
+      if (t.y() < boundary) return true;
+      for (; next < bands && t.y() >= first_of(next); ++next) starts[next] = {op, t.x(), t.y()};
+      boundary = first_of(next);
+      return next < bands;  // the last band's start is all the scan is for
+    });
     return starts;
   }
 
@@ -162,8 +157,8 @@ class RleDecode {
     StreamCursor out(L_, rows, options_.target_is_zeroed);
     if (start.op != kNoOp) {
       out.MoveTo(start.x, start.y);
-      SourceWindow in(source_, read_size_, start.op);
-      in.Done(Walk<kEncoding>(L_, in, start.op, out, [](std::size_t, const StreamCursor&) { return true; }));
+      SourceWindow in(source_, read_size_);
+      Walk<kEncoding>(L_, in, start.op, out, [](std::size_t, const StreamCursor&) { return true; });
     }
     out.Finish();
     return out.opaque();

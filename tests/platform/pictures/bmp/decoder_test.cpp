@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "fixture_cases.h"
 #include "platform/pictures/bmp/bitmap_decoder.h"
@@ -36,10 +35,9 @@ Expect ToExpect(bmp::Error e) {
   return Expect::kDamaged;
 }
 
-// A file in memory that counts what the decoder tells it to release, and
-// checks that it lies inside the file. Read in place, or copied into the
-// decoder's scratch as a large file is. It ends at `end`, which may come
-// before the size it reports: a file that shrank after it was measured.
+// A file in memory, read in place or copied into the decoder's scratch as
+// a large file is. It ends at `end`, which may come before the size it
+// reports: a file that shrank after it was measured.
 class TestSource final : public bmp::ByteSource {
  public:
   enum class Reading { kInPlace, kCopied };
@@ -56,28 +54,11 @@ class TestSource final : public bmp::ByteSource {
     std::memcpy(scratch.data(), file_.data() + offset, n);
     return scratch.first(n);
   }
-  void Release(std::size_t offset, std::size_t length) const noexcept override {
-    const std::lock_guard lock(mutex_);
-    EXPECT_LE(offset + length, end_);
-    released_ += length;
-    lowest_released_ = std::min(lowest_released_, offset);
-  }
-  std::size_t released() const {
-    const std::lock_guard lock(mutex_);
-    return released_;
-  }
-  std::size_t lowest_released() const {
-    const std::lock_guard lock(mutex_);
-    return lowest_released_;
-  }
 
  private:
   std::span<const std::uint8_t> file_;
   Reading reading_;
   std::size_t end_;
-  mutable std::mutex mutex_;
-  mutable std::size_t released_ = 0;
-  mutable std::size_t lowest_released_ = static_cast<std::size_t>(-1);
 };
 using Reading = TestSource::Reading;
 
@@ -207,7 +188,7 @@ std::vector<std::uint8_t> SplitSizedPicture() {
   return bmp_test::AssembleBitmap(hd, pixels);
 }
 
-TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
+TEST(Decoder, ThreadedBandsMatchOneThread) {
   // The split-sized picture and a cut-short copy.
   const std::vector<std::uint8_t> whole = SplitSizedPicture();
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
@@ -220,8 +201,6 @@ TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
       const Decoded many = DecodeAll(source, options);
       EXPECT_EQ(one.pixels, many.pixels);
       EXPECT_EQ(one.opaque, many.opaque);
-      EXPECT_GT(source.released(), 0u);
-      EXPECT_LE(source.released(), file->size());
     }
   }
 }
@@ -406,7 +385,6 @@ TEST(Decoder, RunLengthBandsAndRangesMatchOneThread) {
         SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << top_down << ", " << file->size() << " bytes");
         const Decoded one = DecodeAll(*file, {}, 1);
         ASSERT_EQ(one.error, bmp::Error::kNone);
-        const std::size_t stream_bytes = file->size() - one.layout.pixel_offset;
         // Three bands copying the stream out in small reads, four reading
         // it in place.
         for (const auto& [threads, reading] : {std::pair{3u, Reading::kCopied}, std::pair{4u, Reading::kInPlace}}) {
@@ -420,9 +398,6 @@ TEST(Decoder, RunLengthBandsAndRangesMatchOneThread) {
             const Decoded many = DecodeAll(source, options, 1);
             ASSERT_EQ(one.pixels, many.pixels);
             EXPECT_EQ(one.opaque, many.opaque);
-            // Once by the scan for the bands' starts, once by the bands.
-            EXPECT_GE(source.lowest_released(), one.layout.pixel_offset);
-            EXPECT_LE(source.released(), 2 * stream_bytes);
           }
           options.target_is_zeroed = false;
           options.bytes_per_band = std::size_t{1} << 20;
