@@ -15,16 +15,21 @@ std::uint32_t Channel(std::uint32_t v, const ChannelMask& m) {
   return ScaleTo8((v & m.mask) >> m.shift, m.bits);
 }
 
-// Called for every pixel of a row: with two callers of each form, the
-// inliner would otherwise leave it a call.
-[[gnu::always_inline]] inline std::uint32_t FromMasks(std::uint32_t v, const Layout& L) {
-  const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
-  return Premultiplied(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
+// The output form of a colour: premultiplied for painting, or straight.
+template <AlphaForm kForm>
+constexpr std::uint32_t Packed(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  if constexpr (kForm == AlphaForm::kStraight)
+    return Straight(r, g, b, a);
+  else
+    return Premultiplied(r, g, b, a);
 }
 
-std::uint32_t StraightFromMasks(std::uint32_t v, const Layout& L) {
+// Called for every pixel of a row: with two callers of each form, the
+// inliner would otherwise leave it a call.
+template <AlphaForm kForm>
+[[gnu::always_inline]] inline std::uint32_t FromMasks(std::uint32_t v, const Layout& L) {
   const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
-  return Straight(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
+  return Packed<kForm>(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
 }
 
 // 64-bit pixels hold signed 2.13 fixed point in linear light: 8192 is 1.0.
@@ -111,55 +116,11 @@ void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) {
 void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) { Bgr24Words(src, count, dst); }
 #endif
 
-// The rows that may hold alpha, with their colours as stored: the loops of
-// ConvertRow but for the premultiplication, in a function of their own so
-// that the viewer's loops compile as they would alone.
-[[gnu::noinline]] bool ConvertStraight(const Layout& L, const std::uint8_t* src, int count, std::uint32_t* dst) {
-  bool opaque = true;
-  switch (L.encoding) {
-    case Encoding::kBgra32:
-      for (int x = 0; x < count; ++x) {
-        dst[x] = Le32(src + 4 * x);
-        opaque &= (dst[x] >> 24) == 0xFF;
-      }
-      return opaque;
-    case Encoding::kMasked32:
-      for (int x = 0; x < count; ++x) {
-        dst[x] = StraightFromMasks(Le32(src + 4 * x), L);
-        opaque &= (dst[x] >> 24) == 0xFF;
-      }
-      return opaque;
-    case Encoding::kBgra64: {
-      const auto& srgb = LinearToSrgb();
-      for (int x = 0; x < count; ++x) {
-        const std::uint8_t* s = src + 8 * x;
-        auto at = [&](int i) { return Clamp64(static_cast<std::int16_t>(Le16(s + 2 * i))); };
-        const std::uint32_t a = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
-        opaque &= a == 255;
-        dst[x] = Straight(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
-      }
-      return opaque;
-    }
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-void PrepareRowTables(const Layout& L, AlphaForm alpha, RowTables* tables) {
-  tables->straight = alpha == AlphaForm::kStraight;
-  if (L.encoding != Encoding::kMasked16) return;
-  tables->by_value16.resize(65536);
-  for (std::uint32_t v = 0; v < 65536; ++v)
-    tables->by_value16[v] = tables->straight ? StraightFromMasks(v, L) : FromMasks(v, L);
-}
-
-bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
-  // 16-bit pixels come through their table, built in the form asked for.
-  if (tables.straight &&
-      (L.encoding == Encoding::kBgra32 || L.encoding == Encoding::kMasked32 || L.encoding == Encoding::kBgra64))
-    return ConvertStraight(L, src, count, dst);
+// One row in the form `kForm` asks for. Only the rows that may hold alpha
+// differ between the forms; each form is compiled on its own, so the
+// viewer's loops are what they would be alone.
+template <AlphaForm kForm>
+bool ConvertRowAs(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
   switch (L.encoding) {
     case Encoding::kIndexed:
       switch (L.bits_per_pixel) {
@@ -174,6 +135,7 @@ bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* sr
           return true;
       }
     case Encoding::kMasked16: {
+      // Through the table, built in the form asked for.
       const std::uint32_t* lut = tables.by_value16.data();
       std::uint32_t all = 0xFF000000u;
       for (int x = 0; x < count; ++x) {
@@ -195,14 +157,14 @@ bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* sr
       for (int x = 0; x < count; ++x) {
         const std::uint8_t* s = src + 4 * x;
         all &= s[3];
-        dst[x] = Premultiplied(s[2], s[1], s[0], s[3]);
+        dst[x] = Packed<kForm>(s[2], s[1], s[0], s[3]);
       }
       return all == 0xFF;
     }
     case Encoding::kMasked32: {
       bool opaque = true;
       for (int x = 0; x < count; ++x) {
-        const std::uint32_t px = FromMasks(Le32(src + 4 * x), L);
+        const std::uint32_t px = FromMasks<kForm>(Le32(src + 4 * x), L);
         opaque &= (px >> 24) == 0xFF;
         dst[x] = px;
       }
@@ -217,13 +179,29 @@ bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* sr
         // Alpha is not a light level, so it scales linearly.
         const std::uint32_t a = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
         opaque &= a == 255;
-        dst[x] = Premultiplied(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
+        dst[x] = Packed<kForm>(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
       }
       return opaque;
     }
     default:
       return false;
   }
+}
+
+}  // namespace
+
+void PrepareRowTables(const Layout& L, AlphaForm alpha, RowTables* tables) {
+  tables->straight = alpha == AlphaForm::kStraight;
+  if (L.encoding != Encoding::kMasked16) return;
+  tables->by_value16.resize(65536);
+  for (std::uint32_t v = 0; v < 65536; ++v)
+    tables->by_value16[v] =
+        tables->straight ? FromMasks<AlphaForm::kStraight>(v, L) : FromMasks<AlphaForm::kPremultiplied>(v, L);
+}
+
+bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
+  return tables.straight ? ConvertRowAs<AlphaForm::kStraight>(L, tables, src, count, dst)
+                         : ConvertRowAs<AlphaForm::kPremultiplied>(L, tables, src, count, dst);
 }
 
 }  // namespace bmp::detail
