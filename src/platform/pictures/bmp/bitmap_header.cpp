@@ -185,7 +185,8 @@ Error ReadSize(const InfoHeader& info, std::size_t max_output_bytes, Layout* lay
   const auto output = detail::CheckedMul(static_cast<std::size_t>(width) * 4, static_cast<std::size_t>(height));
   if (!output || *output > max_output_bytes) return Error::kTooLarge;
   layout->output_bytes = *output;
-  layout->row_bytes = static_cast<std::size_t>((static_cast<std::uint64_t>(width) * info.bits_per_pixel + 31) / 32 * 4);
+  const auto bits_per_row = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(info.bits_per_pixel);
+  layout->row_bytes = static_cast<std::size_t>((bits_per_row + 31) / 32 * 4);
   return Error::kNone;
 }
 

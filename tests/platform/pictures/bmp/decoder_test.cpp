@@ -180,12 +180,12 @@ TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
 
 // 1500 x 1400 24-bit noise: large enough to be split into bands.
 std::vector<std::uint8_t> SplitSizedPicture() {
-  bmp_test::BitmapHeaders hd;
-  hd.width = 1500;
-  hd.height = 1400;
+  bmp_test::BitmapHeaders headers;
+  headers.width = 1500;
+  headers.height = 1400;
   std::vector<std::uint8_t> pixels(bmp_test::RowBytes(1500, 24) * 1400);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4501);
-  return bmp_test::AssembleBitmap(hd, pixels);
+  return bmp_test::AssembleBitmap(headers, pixels);
 }
 
 TEST(Decoder, ThreadedBandsMatchOneThread) {
@@ -259,32 +259,32 @@ TEST(Decoder, ASourceThatEndsEarlyReadsAsTheFileCutThere) {
 // picture are the same, those outside it are left alone.
 void ExpectRowsOfTheWhole(const bmp::ByteSource& source, const Decoded& whole, int first, int count,
                           const bmp::DecodeOptions& options = {}) {
-  const bmp::Layout& L = whole.layout;
-  const std::size_t stride = L.width + 1;
+  const bmp::Layout& layout = whole.layout;
+  const std::size_t stride = layout.width + 1;
   std::vector<std::uint32_t> buffer(stride * std::max(count, 0) + 1, kUnwritten);
-  const bmp::Outcome out = bmp::DecodeRows(source, L, first, count, {buffer.data(), stride}, options);
+  const bmp::Outcome out = bmp::DecodeRows(source, layout, first, count, {buffer.data(), stride}, options);
   ASSERT_EQ(out.error, bmp::Error::kNone);
   bool opaque = true;
   for (int i = 0; i < count; ++i) {
     const int y = first + i;
-    for (int x = 0; x < L.width; ++x) {
+    for (int x = 0; x < layout.width; ++x) {
       const std::uint32_t got = buffer[i * stride + x];
-      if (y < 0 || y >= L.height) {
+      if (y < 0 || y >= layout.height) {
         ASSERT_EQ(got, kUnwritten) << "row " << y << " is outside the picture";
       } else {
-        ASSERT_EQ(got, whole.pixels[static_cast<std::size_t>(y) * L.width + x])
+        ASSERT_EQ(got, whole.pixels[static_cast<std::size_t>(y) * layout.width + x])
             << "pixel " << x << "," << y << " of rows " << first << "+" << count;
         opaque &= got >> 24 == 0xFF;
       }
     }
-    ASSERT_EQ(buffer[i * stride + L.width], kUnwritten) << "wrote past row " << y;
+    ASSERT_EQ(buffer[i * stride + layout.width], kUnwritten) << "wrote past row " << y;
   }
   ASSERT_EQ(buffer.back(), kUnwritten);
   // Rows that came out opaque are never reported otherwise, except where
   // the format cannot know in advance.
   if (!opaque) {
     EXPECT_FALSE(out.opaque);
-  } else if (!L.may_have_alpha) {
+  } else if (!layout.may_have_alpha) {
     EXPECT_TRUE(out.opaque);
   }
 }
@@ -367,20 +367,20 @@ TEST(Decoder, RunLengthBandsAndRangesMatchOneThread) {
   constexpr int kSide = 2048;
   for (int bpp : {8, 4, 24}) {
     for (bool top_down : {false, true}) {
-      bmp_test::BitmapHeaders hd;
-      hd.width = kSide;
-      hd.height = top_down ? -kSide : kSide;
-      hd.bits_per_pixel = static_cast<std::uint16_t>(bpp);
-      hd.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
+      bmp_test::BitmapHeaders headers;
+      headers.width = kSide;
+      headers.height = top_down ? -kSide : kSide;
+      headers.bits_per_pixel = static_cast<std::uint16_t>(bpp);
+      headers.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
       if (bpp != 24)
         for (int i = 0; i < (1 << bpp); ++i)
-          hd.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255});
+          headers.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255});
       std::vector<std::uint8_t> stream = WanderingStream(kSide, kSide, bpp);
-      const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, stream);
+      const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(headers, stream);
       const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 3 / 5);
       stream.resize(stream.size() / 3 & ~std::size_t{1});
       stream.insert(stream.end(), {0, 1});
-      const std::vector<std::uint8_t> ended = bmp_test::AssembleBitmap(hd, stream);
+      const std::vector<std::uint8_t> ended = bmp_test::AssembleBitmap(headers, stream);
       for (const auto* file : {&whole, &cut, &ended}) {
         SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << top_down << ", " << file->size() << " bytes");
         const Decoded one = DecodeAll(*file, {}, 1);
