@@ -22,6 +22,16 @@ struct Rows {
   const detail::RowTables& tables;
   const DecodeOptions& options;
 
+  // Applies the mask of stored row `row` to its first `count` pixels, as
+  // far as the file holds it; true when it made any of them transparent.
+  bool Mask(detail::SourceWindow& masks, int row, int count, std::uint32_t* dst) const {
+    const std::size_t row_data = (static_cast<std::size_t>(layout.width) + 7) / 8;
+    const std::size_t start = layout.mask_offset + static_cast<std::size_t>(row) * layout.mask_row_bytes;
+    const std::size_t have = std::min(row_data, masks.Get(start, row_data, masks.capacity()));
+    const int covered = static_cast<int>(std::min(static_cast<std::size_t>(count), have * 8));
+    return covered > 0 && detail::ApplyMask(masks.At(start), covered, tables.straight, dst);
+  }
+
   // True when all rows came out opaque.
   bool Band(const detail::StoredRows& rows) const {
     const std::size_t bits_per_pixel = static_cast<std::size_t>(layout.bits_per_pixel);
@@ -31,6 +41,8 @@ struct Rows {
     // Whole rows a read at a time, never past the band.
     detail::SourceWindow in(source,
                             std::max(layout.row_bytes, std::min(options.bytes_per_read, band_end - band_start)));
+    // An icon's mask, read beside the pixels; it reads nothing otherwise.
+    detail::SourceWindow masks(source, std::max(layout.mask_row_bytes, options.bytes_per_read));
     bool opaque = true;
     for (int row = rows.first; row < rows.last; ++row) {
       std::uint32_t* dst = rows.Row(layout, row);
@@ -40,6 +52,7 @@ struct Rows {
       const std::size_t have = std::min(row_data, in.Get(start, row_data, band_end - start));
       const int count = static_cast<int>(std::min(static_cast<std::size_t>(layout.width), have * 8 / bits_per_pixel));
       if (count > 0) opaque &= detail::ConvertRow(layout, tables, in.At(start), count, dst);
+      if (count > 0 && layout.mask_row_bytes != 0) opaque &= !Mask(masks, row, count, dst);
       if (count < layout.width) {
         if (!options.target_is_zeroed) std::fill(dst + count, dst + layout.width, detail::kTransparent);
         opaque = false;

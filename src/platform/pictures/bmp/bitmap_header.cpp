@@ -9,6 +9,7 @@
 #include "bitmap_bytes.h"
 #include "bitmap_decoder.h"
 #include "bitmap_pixels.h"
+#include "bitmap_window.h"
 
 namespace bmp {
 namespace {
@@ -21,7 +22,8 @@ constexpr std::size_t kFileHeaderSize = 14;
 // Everything the headers hold lies within the file header, the largest info
 // header (masks inside it, or right after a 40-byte one) and a palette of
 // 256 four-byte entries right after that.
-constexpr std::size_t kLongestHead = kFileHeaderSize + 124 + 256 * 4;
+constexpr std::size_t kLongestInfo = 124 + 256 * 4;
+constexpr std::size_t kLongestHead = kFileHeaderSize + kLongestInfo;
 // QImage keeps bytes-per-line in an int; far beyond any limit a user sets.
 constexpr std::uint64_t kMaxSide = 1u << 28;
 // Masks sit right after the 40 bytes every Windows info header shares.
@@ -286,6 +288,22 @@ void FindProfile(const InfoHeader& info, std::size_t info_offset, std::size_t fi
   }
 }
 
+// Whether any of the `pixel_bytes` of 32-bit pixels at the layout's pixel
+// offset has a non-zero alpha byte. Pixels the file ends before have none.
+bool AnyAlpha(const ByteSource& source, const Layout& layout, std::size_t pixel_bytes) {
+  detail::SourceWindow in(source, std::min(pixel_bytes, std::size_t{64} << 10));
+  for (std::size_t done = 0; done < pixel_bytes;) {
+    const std::size_t at = layout.pixel_offset + done;
+    const std::size_t have = std::min(in.Get(at, 4, pixel_bytes - done), pixel_bytes - done) & ~std::size_t{3};
+    if (have == 0) return false;
+    const std::uint8_t* pixels = in.At(at);
+    for (std::size_t i = 3; i < have; i += 4)
+      if (pixels[i] != 0) return true;
+    done += have;
+  }
+  return false;
+}
+
 Inspection Fail(Error error) {
   Inspection failed;
   failed.error = error;
@@ -344,6 +362,51 @@ Inspection Inspect(const ByteSource& source, std::size_t max_output_bytes) {
   if (off_bits >= file_size) return Fail(Error::kDamaged);
   layout.pixel_offset = off_bits;
   FindProfile(info, kFileHeaderSize, file_size, &layout);
+  return result;
+}
+
+Inspection InspectIconImage(const ByteSource& source, std::size_t offset, std::size_t max_output_bytes) {
+  std::array<std::uint8_t, kLongestInfo> scratch;
+  const std::span<const std::uint8_t> head = source.Read(offset, scratch);
+  const std::size_t file_size = head.size() < scratch.size() ? offset + head.size() : source.size();
+  if (head.size() < 4) return Fail(Error::kDamaged);
+
+  Inspection result;
+  Layout& layout = result.layout;
+  InfoHeader info;
+  int mask_count = 0;
+  if (const Error e = ReadInfoHeader(head, &info); e != Error::kNone) return Fail(e);
+  if (info.compression != kRgb) return Fail(Error::kUnsupported);
+  // The info header counts the mask's rows with the pixels'.
+  info.height /= 2;
+  if (const Error e = ChooseEncoding(info, &layout, &mask_count); e != Error::kNone) return Fail(e);
+  if (layout.encoding == Encoding::kBgra64) return Fail(Error::kUnsupported);
+  if (const Error e = ReadSize(info, max_output_bytes, &layout); e != Error::kNone) return Fail(e);
+  std::size_t palette_at = 0;
+  if (const Error e = ReadMasks(info, mask_count, &layout, &palette_at); e != Error::kNone) return Fail(e);
+  const std::size_t no_limit = std::numeric_limits<std::size_t>::max();
+  if (const Error e = ReadPalette(info, palette_at, no_limit, &layout); e != Error::kNone) return Fail(e);
+
+  // The pixels follow the palette, and the mask the pixels. The palette
+  // lies within what was read of the file, so its end does not wrap.
+  const std::size_t entry = info.os2_v1 ? 3 : 4;
+  layout.pixel_offset = offset + palette_at + static_cast<std::size_t>(layout.palette_entries) * entry;
+  if (layout.pixel_offset >= file_size) return Fail(Error::kDamaged);
+  const auto rows = static_cast<std::size_t>(layout.height);
+  const auto pixel_bytes = detail::CheckedMul(layout.row_bytes, rows);
+  const std::size_t mask_row_bytes = (static_cast<std::size_t>(layout.width) + 31) / 32 * 4;
+  const auto mask_bytes = detail::CheckedMul(mask_row_bytes, rows);
+  if (!pixel_bytes || !mask_bytes || !detail::FitsWithin(layout.pixel_offset, *pixel_bytes, no_limit) ||
+      !detail::FitsWithin(layout.pixel_offset + *pixel_bytes, *mask_bytes, no_limit))
+    return Fail(Error::kDamaged);
+  layout.may_have_alpha = true;
+  if (layout.encoding == Encoding::kBgrx32 && AnyAlpha(source, layout, *pixel_bytes)) {
+    layout.encoding = Encoding::kBgra32;
+    ReadMask(0xFF000000u, 32, &layout.alpha);
+    return result;
+  }
+  layout.mask_offset = layout.pixel_offset + *pixel_bytes;
+  layout.mask_row_bytes = mask_row_bytes;
   return result;
 }
 

@@ -207,4 +207,14 @@ bool ConvertRow(const Layout& layout, const RowTables& tables, const std::uint8_
                          : ConvertRowAs<AlphaForm::kPremultiplied>(layout, tables, src, count, dst);
 }
 
+bool ApplyMask(const std::uint8_t* mask, int count, bool straight, std::uint32_t* dst) {
+  bool any = false;
+  for (int x = 0; x < count; ++x) {
+    if (((mask[x / 8] >> (7 - x % 8)) & 1) == 0) continue;
+    dst[x] = straight ? dst[x] & 0x00FFFFFFu : kTransparent;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace bmp::detail

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "picture_files.h"
 
 namespace {
@@ -82,6 +83,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeTool,
                          testing::Values("pal8_w5", "rgb24_topdown", "argb32_v5", "rle8_delta_and_early_end_of_line",
                                          "huffman1d_narrow", "argb32_alpha_sweep", "argb32_2_10_10_10",
                                          "argb32_16bit_alpha", "argb16_4444", "argb16_1555_v5", "rgba64"));
+
+class DecodeToolIcon : public testing::TestWithParam<bmp_test::FixtureCase> {};
+
+// An icon's image with its mask applied, and the faint colours of 32-bit
+// icons exactly as stored.
+TEST_P(DecodeToolIcon, WritesTheIconsColoursAsPam) {
+  const bmp_test::FixtureCase& c = GetParam();
+  QTemporaryDir dir;
+  const ToolRun run = Decode(bmp_test::Save(dir, c.name + ".ico", c.file));
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(SamePixels(PamPixels(run.out, c.width, c.height), c.straight, c.width));
+}
+
+std::vector<bmp_test::FixtureCase> IconPictures() {
+  std::vector<bmp_test::FixtureCase> pictures;
+  for (auto& c : bmp_test::IconCases())
+    if (c.expect == bmp_test::Expect::kPicture) pictures.push_back(std::move(c));
+  return pictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, DecodeToolIcon, testing::ValuesIn(IconPictures()),
+                         [](const testing::TestParamInfo<bmp_test::FixtureCase>& row) { return row.param.name; });
 
 // Pictures that Qt's readers decode keep the file's colours too: a PNG
 // embedded in a bitmap, and an icon stored as PNG. (Qt's reader gives the

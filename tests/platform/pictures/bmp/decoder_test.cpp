@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/bmp/bitmap_huffman_codes.h"
 
@@ -71,9 +72,12 @@ struct Decoded {
 
 // Decodes the whole picture into a buffer filled with a marker, so a pixel
 // left unwritten shows up as a wrong pixel.
-Decoded DecodeAll(const bmp::ByteSource& source, bmp::DecodeOptions options = {}, std::size_t pad = 3) {
+using Inspector = bmp::Inspection (*)(const bmp::ByteSource&, std::size_t);
+
+Decoded DecodeAll(const bmp::ByteSource& source, bmp::DecodeOptions options = {}, std::size_t pad = 3,
+                  Inspector inspect = bmp::Inspect) {
   Decoded d;
-  const bmp::Inspection in = bmp::Inspect(source, kLimit);
+  const bmp::Inspection in = inspect(source, kLimit);
   d.error = in.error;
   d.layout = in.layout;
   if (in.error != bmp::Error::kNone) return d;
@@ -119,6 +123,41 @@ TEST_P(DecoderCase, GivesThePatternsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderCase, testing::ValuesIn(bmp_test::AllCases()),
                          [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+class IconCase : public testing::TestWithParam<FixtureCase> {};
+
+// The image an icon or cursor shows, its mask applied, in either form; read
+// in place, and copied out in the smallest reads.
+TEST_P(IconCase, GivesThePatternsPixelsThroughTheMask) {
+  const FixtureCase& c = GetParam();
+  for (const bmp::AlphaForm alpha : {bmp::AlphaForm::kPremultiplied, bmp::AlphaForm::kStraight})
+    for (const Reading reading : {Reading::kInPlace, Reading::kCopied}) {
+      bmp::DecodeOptions options;
+      options.alpha = alpha;
+      options.target_is_zeroed = reading == Reading::kCopied;
+      options.bytes_per_read = reading == Reading::kCopied ? 1 : options.bytes_per_read;
+      const Decoded d = DecodeAll(TestSource(c.file, reading), options, 3, bmp::InspectIcon);
+      ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
+      if (c.expect != Expect::kPicture) return;
+      ASSERT_EQ(d.layout.width, c.width);
+      ASSERT_EQ(d.layout.height, c.height);
+      const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
+      for (std::size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(d.pixels[i], want[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width
+                                        << (alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied");
+      EXPECT_EQ(d.opaque, c.opaque);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, IconCase, testing::ValuesIn(bmp_test::IconCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+// Neither reader takes the other's files.
+TEST(Decoder, IconsAndBitmapsAreNotEachOther) {
+  const bmp_test::Bytes icon = bmp_test::IconCases()[0].file;
+  EXPECT_EQ(bmp::Inspect(bmp::MemorySource(icon), kLimit).error, bmp::Error::kNotBitmap);
+  EXPECT_EQ(bmp::InspectIcon(bmp::MemorySource(bmp_test::AllCases()[0].file), kLimit).error, bmp::Error::kNotBitmap);
+}
 
 // Every prefix of a good file: never a crash or a read past the end; cut in
 // the headers or palette it is damaged, cut in the pixels it still decodes.

@@ -96,6 +96,15 @@ Bytes IconOf(const Bytes& image, int width, int height) {
   return file;
 }
 
+Bytes IconBitmap(BitmapHeaders headers, const Bytes& pixels, const Bytes& mask) {
+  headers.height *= 2;
+  Bytes rows = pixels;
+  rows.insert(rows.end(), mask.begin(), mask.end());
+  Bytes image = AssembleBitmap(headers, rows);
+  image.erase(image.begin(), image.begin() + 14);  // no file header
+  return image;
+}
+
 namespace {
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {

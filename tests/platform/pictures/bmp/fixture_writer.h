@@ -40,6 +40,10 @@ Bytes AssembleBitmap(const BitmapHeaders& headers, const Bytes& pixels);
 // a PNG stream) of `width` x `height` (up to 256) as its directory says.
 Bytes IconOf(const Bytes& image, int width, int height);
 
+// An icon's image stored as a bitmap: the info header, its height twice the
+// picture's as icons store it, the palette, the colour rows `pixels` and
+// then the 1-bit mask rows `mask`, both bottom row first.
+Bytes IconBitmap(BitmapHeaders headers, const Bytes& pixels, const Bytes& mask);
 
 // A PNG stream declaring `width` x `height` pixels of 8-bit RGBA, whose
 // pixel data holds none of them.

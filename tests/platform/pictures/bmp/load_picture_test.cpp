@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "picture_files.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/picture.h"
@@ -57,6 +58,31 @@ TEST_P(LoadPictureCase, ShowsTheFixture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+class LoadIconCase : public testing::TestWithParam<FixtureCase> {
+ protected:
+  QTemporaryDir dir_;
+};
+
+// The image an icon or cursor shows, transparent where its mask says, and
+// with an alpha channel always.
+TEST_P(LoadIconCase, ShowsTheIconThroughItsMask) {
+  const FixtureCase& c = GetParam();
+  const std::string path = bmp_test::Save(dir_, c.name + ".ico", c.file);
+  if (c.expect != Expect::kPicture) {
+    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+    return;
+  }
+  const forms::Picture picture = forms::LoadPicture(path);
+  ASSERT_EQ(picture.PixelWidth(), c.width);
+  ASSERT_EQ(picture.PixelHeight(), c.height);
+  EXPECT_EQ(ImageOf(picture).format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+}
+
+// Under the same prefix as the bitmaps, so that memcheck runs them too.
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadIconCase, testing::ValuesIn(bmp_test::IconCases()),
                          [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
 class LoadPicture : public testing::Test {
