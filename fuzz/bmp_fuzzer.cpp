@@ -1,10 +1,10 @@
-// Feeds arbitrary bytes through Inspect and DecodeRows, and reads every
-// output pixel so that memory the decoder left unwritten would show up under
-// the sanitizers. Straight alpha must give the colours that premultiplied
-// give the premultiplied picture. The same picture must come out decoded in bands on
-// several threads, copied out of the file in the smallest reads, a range
-// of rows at a time, and from a file that turns out shorter than it said,
-// as the file cut there.
+// Feeds arbitrary bytes through Inspect (InspectIcon for icons and cursors)
+// and DecodeRows, and reads every output pixel so that memory the decoder
+// left unwritten would show up under the sanitizers. Straight alpha must
+// give the colours that premultiplied give the premultiplied picture. The
+// same picture must come out decoded in bands on several threads, copied
+// out of the file in the smallest reads, a range of rows at a time, and
+// from a file that turns out shorter than it said, as the file cut there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -62,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kLimit = 2u << 20;
   const std::span<const std::uint8_t> file(data, size);
   const bmp::MemorySource in_place(file);
-  const bmp::Inspection in = bmp::Inspect(in_place, kLimit);
+  // Bitmap files, and icons and cursors (which start with a zero byte),
+  // whose image is a bitmap with a mask.
+  const auto inspect = size > 0 && data[0] == 0 ? &bmp::InspectIcon : &bmp::Inspect;
+  const bmp::Inspection in = inspect(in_place, kLimit);
   if (in.error != bmp::Error::kNone) return 0;
   const bmp::Layout& layout = in.layout;
   if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng) {
@@ -135,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = layout.pixel_offset + 1 + (size / 5) % (size - layout.pixel_offset - 1);
     const bmp::MemorySource cut(file.first(end));
     const CopyingSource shrunk(file, end);
-    const bmp::Inspection cut_in = bmp::Inspect(cut, kLimit), shrunk_in = bmp::Inspect(shrunk, kLimit);
+    const bmp::Inspection cut_in = inspect(cut, kLimit), shrunk_in = inspect(shrunk, kLimit);
     if ((cut_in.error == bmp::Error::kNone) != (shrunk_in.error == bmp::Error::kNone)) std::abort();
     if (cut_in.error != bmp::Error::kNone) return 0;
     const Rows expected = Decode(cut, cut_in.layout, 0, layout.height, {});
