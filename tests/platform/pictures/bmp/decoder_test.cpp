@@ -98,6 +98,23 @@ Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options
   return DecodeAll(bmp::MemorySource(file), options, pad);
 }
 
+// Whether `d` is what case `c` says, in the form `alpha`: the error, the
+// size, every pixel and the opaque flag.
+testing::AssertionResult GivesTheCase(const Decoded& d, const FixtureCase& c, bmp::AlphaForm alpha) {
+  if (ToExpect(d.error) != c.expect) return testing::AssertionFailure() << bmp::ErrorMessage(d.error);
+  if (c.expect != Expect::kPicture) return testing::AssertionSuccess();
+  if (d.layout.width != c.width || d.layout.height != c.height)
+    return testing::AssertionFailure() << d.layout.width << " x " << d.layout.height;
+  const char* form = alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied";
+  const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (d.pixels[i] != want[i])
+      return testing::AssertionFailure() << std::hex << d.pixels[i] << " instead of " << want[i] << std::dec
+                                         << " at pixel " << i % c.width << "," << i / c.width << form;
+  if (d.opaque != c.opaque) return testing::AssertionFailure() << "opaque " << d.opaque << form;
+  return testing::AssertionSuccess();
+}
+
 class DecoderCase : public testing::TestWithParam<FixtureCase> {};
 
 // Premultiplied for painting, or straight: the colours as the file stores them.
@@ -108,16 +125,7 @@ TEST_P(DecoderCase, GivesThePatternsPixels) {
       bmp::DecodeOptions options;
       options.alpha = alpha;
       options.target_is_zeroed = zeroed;
-      const Decoded d = DecodeAll(c.file, options);
-      ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
-      if (c.expect != Expect::kPicture) return;
-      ASSERT_EQ(d.layout.width, c.width);
-      ASSERT_EQ(d.layout.height, c.height);
-      const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
-      for (std::size_t i = 0; i < want.size(); ++i)
-        ASSERT_EQ(d.pixels[i], want[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width
-                                        << (alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied");
-      EXPECT_EQ(d.opaque, c.opaque);
+      EXPECT_TRUE(GivesTheCase(DecodeAll(c.file, options), c, alpha)) << "zeroed " << zeroed;
     }
 }
 
@@ -136,16 +144,8 @@ TEST_P(IconCase, GivesThePatternsPixelsThroughTheMask) {
       options.alpha = alpha;
       options.target_is_zeroed = reading == Reading::kCopied;
       options.bytes_per_read = reading == Reading::kCopied ? 1 : options.bytes_per_read;
-      const Decoded d = DecodeAll(TestSource(c.file, reading), options, 3, bmp::InspectIcon);
-      ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
-      if (c.expect != Expect::kPicture) return;
-      ASSERT_EQ(d.layout.width, c.width);
-      ASSERT_EQ(d.layout.height, c.height);
-      const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
-      for (std::size_t i = 0; i < want.size(); ++i)
-        ASSERT_EQ(d.pixels[i], want[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width
-                                        << (alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied");
-      EXPECT_EQ(d.opaque, c.opaque);
+      EXPECT_TRUE(GivesTheCase(DecodeAll(TestSource(c.file, reading), options, 3, bmp::InspectIcon), c, alpha))
+          << (reading == Reading::kCopied ? "copied" : "in place");
     }
 }
 

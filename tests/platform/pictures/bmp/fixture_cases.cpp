@@ -50,14 +50,6 @@ FixtureCase Picture(std::string name, int w, int h) {
   return c;
 }
 
-FixtureCase Failure(std::string name, Expect e, Bytes file) {
-  FixtureCase c;
-  c.name = std::move(name);
-  c.expect = e;
-  c.file = std::move(file);
-  return c;
-}
-
 // Uncompressed rows from a per-pixel byte writer, stored bottom-up unless top_down.
 Bytes Rows(int w, int h, int bpp, bool top_down, const std::function<void(Bytes&, int, int)>& put) {
   Bytes out;
@@ -338,6 +330,14 @@ std::uint32_t Premultiply(Rgba c) {
 }
 
 std::uint32_t Straight(Rgba c) { return (static_cast<std::uint32_t>(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b; }
+
+FixtureCase Failure(std::string name, Expect expect, Bytes file) {
+  FixtureCase c;
+  c.name = std::move(name);
+  c.expect = expect;
+  c.file = std::move(file);
+  return c;
+}
 
 std::vector<FixtureCase> AllCases() {
   std::vector<FixtureCase> all;

@@ -142,14 +142,6 @@ FixtureCase ZeroAlpha(std::string name, int width, int height) {
   return c;
 }
 
-FixtureCase Failure(std::string name, Expect expect, Bytes file) {
-  FixtureCase c;
-  c.name = std::move(name);
-  c.expect = expect;
-  c.file = std::move(file);
-  return c;
-}
-
 Bytes Patched(Bytes file, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   return file;

@@ -60,10 +60,7 @@ TEST_P(LoadPictureCase, ShowsTheFixture) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
                          [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
-class LoadIconCase : public testing::TestWithParam<FixtureCase> {
- protected:
-  QTemporaryDir dir_;
-};
+class LoadIconCase : public LoadPictureCase {};
 
 // The image an icon or cursor shows, transparent where its mask says, and
 // with an alpha channel always.
