@@ -39,22 +39,28 @@ const QImage& ImageOf(const forms::Picture& p) { return p.data()->image; }
 
 class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
  protected:
+  // Saves the case as `name` and loads it: the error it must give, or its
+  // size, the format it comes in and every pixel.
+  void ExpectShown(const std::string& name, QImage::Format format) {
+    const FixtureCase& c = GetParam();
+    const std::string path = bmp_test::Save(dir_, name, c.file);
+    if (c.expect != Expect::kPicture) {
+      EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+      return;
+    }
+    const forms::Picture picture = forms::LoadPicture(path);
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture.PixelWidth(), c.width);
+    EXPECT_EQ(picture.PixelHeight(), c.height);
+    EXPECT_EQ(ImageOf(picture).format(), format);
+    EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  }
   QTemporaryDir dir_;
 };
 
 TEST_P(LoadPictureCase, ShowsTheFixture) {
   const FixtureCase& c = GetParam();
-  const std::string path = bmp_test::Save(dir_, c.name + ".bmp", c.file);
-  if (c.expect != Expect::kPicture) {
-    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
-    return;
-  }
-  const forms::Picture picture = forms::LoadPicture(path);
-  ASSERT_FALSE(picture.IsEmpty());
-  EXPECT_EQ(picture.PixelWidth(), c.width);
-  EXPECT_EQ(picture.PixelHeight(), c.height);
-  EXPECT_EQ(ImageOf(picture).format(), c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  ExpectShown(c.name + ".bmp", c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
@@ -65,17 +71,7 @@ class LoadIconCase : public LoadPictureCase {};
 // The image an icon or cursor shows, transparent where its mask says, and
 // with an alpha channel always.
 TEST_P(LoadIconCase, ShowsTheIconThroughItsMask) {
-  const FixtureCase& c = GetParam();
-  const std::string path = bmp_test::Save(dir_, c.name + ".ico", c.file);
-  if (c.expect != Expect::kPicture) {
-    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
-    return;
-  }
-  const forms::Picture picture = forms::LoadPicture(path);
-  ASSERT_EQ(picture.PixelWidth(), c.width);
-  ASSERT_EQ(picture.PixelHeight(), c.height);
-  EXPECT_EQ(ImageOf(picture).format(), QImage::Format_ARGB32_Premultiplied);
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  ExpectShown(GetParam().name + ".ico", QImage::Format_ARGB32_Premultiplied);
 }
 
 // Under the same prefix as the bitmaps, so that memcheck runs them too.
