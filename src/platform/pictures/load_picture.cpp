@@ -16,12 +16,12 @@
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_buffer.h"
-#include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/internal/picture_limit.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
-#include "platform/system/internal/cpu_budget.h"
+#include "platform/system/native/cpu_budget.h"
 
 namespace forms {
 namespace {
@@ -45,8 +45,8 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
 }
 
 // The pixels `layout` describes, decoded straight into the picture's
-// buffer. Pictures that may be less than opaque keep an alpha channel when
-// `keep_alpha`, however they come out.
+// buffer. With `keep_alpha` the picture has an alpha channel even where
+// every pixel came out opaque.
 QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::AlphaForm alpha, bool keep_alpha) {
   PictureBuffer buffer(layout.output_bytes);
   bmp::DecodeOptions options;
