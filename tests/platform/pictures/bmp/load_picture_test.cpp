@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "picture_files.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
@@ -52,25 +53,43 @@ void WaitTillSettled(const std::string& path) {
 
 class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
  protected:
+  // Saves the case as `name` and loads it: the error it must give, or its
+  // size, the format it comes in and every pixel.
+  void ExpectShown(const std::string& name, QImage::Format format) {
+    const FixtureCase& c = GetParam();
+    const std::string path = bmp_test::Save(dir_, name, c.file);
+    if (c.expect != Expect::kPicture) {
+      EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+      return;
+    }
+    const forms::Picture picture = forms::LoadPicture(path);
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture.PixelWidth(), c.width);
+    EXPECT_EQ(picture.PixelHeight(), c.height);
+    EXPECT_EQ(ImageOf(picture).format(), format);
+    EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  }
   QTemporaryDir dir_;
 };
 
 TEST_P(LoadPictureCase, ShowsTheFixture) {
   const FixtureCase& c = GetParam();
-  const std::string path = bmp_test::Save(dir_, c.name + ".bmp", c.file);
-  if (c.expect != Expect::kPicture) {
-    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
-    return;
-  }
-  const forms::Picture picture = forms::LoadPicture(path);
-  ASSERT_FALSE(picture.IsEmpty());
-  EXPECT_EQ(picture.PixelWidth(), c.width);
-  EXPECT_EQ(picture.PixelHeight(), c.height);
-  EXPECT_EQ(ImageOf(picture).format(), c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  ExpectShown(c.name + ".bmp", c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+class LoadIconCase : public LoadPictureCase {};
+
+// The image an icon or cursor shows, transparent where its mask says, and
+// with an alpha channel always.
+TEST_P(LoadIconCase, ShowsTheIconThroughItsMask) {
+  ExpectShown(GetParam().name + ".ico", QImage::Format_ARGB32_Premultiplied);
+}
+
+// Under the same prefix as the bitmaps, so that memcheck runs them too.
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadIconCase, testing::ValuesIn(bmp_test::IconCases()),
                          [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
 class LoadPicture : public testing::Test {
@@ -193,11 +212,11 @@ TEST_F(LoadPicture, AFileChangedJustBeforeItIsReadIsNotShared) {
 // The limit is read on every load: pixels read under a higher one are not
 // handed out again once they are over it.
 TEST_F(LoadPicture, SharedPixelsOverALoweredLimitAreNotHandedOut) {
-  bmp_test::BitmapHeaders hd;
-  hd.width = 512;
-  hd.height = 513;  // one row over 1 MiB decoded
-  const std::string path =
-      bmp_test::Save(dir_, "over.bmp", bmp_test::AssembleBitmap(hd, Bytes(bmp_test::RowBytes(512, 24) * 513, 0x40)));
+  bmp_test::BitmapHeaders headers;
+  headers.width = 512;
+  headers.height = 513;  // one row over 1 MiB decoded
+  const std::string path = bmp_test::Save(
+      dir_, "over.bmp", bmp_test::AssembleBitmap(headers, Bytes(bmp_test::RowBytes(512, 24) * 513, 0x40)));
   WaitTillSettled(path);
   const forms::Picture first = forms::LoadPicture(path);
   ASSERT_EQ(forms::LoadPicture(path).data(), first.data()) << "the second read shares the pixels";
@@ -209,11 +228,11 @@ TEST_F(LoadPicture, SharedPixelsOverALoweredLimitAreNotHandedOut) {
 TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
   // 512 x 512 is exactly 1 MiB decoded; one row more is over.
   auto file = [&](int w, int h) {
-    bmp_test::BitmapHeaders hd;
-    hd.width = w;
-    hd.height = h;
+    bmp_test::BitmapHeaders headers;
+    headers.width = w;
+    headers.height = h;
     return bmp_test::Save(dir_, std::to_string(w) + "x" + std::to_string(h) + ".bmp",
-                          bmp_test::AssembleBitmap(hd, Bytes(bmp_test::RowBytes(w, 24) * h, 0x40)));
+                          bmp_test::AssembleBitmap(headers, Bytes(bmp_test::RowBytes(w, 24) * h, 0x40)));
   };
   const std::string fits = file(512, 512), over = file(512, 513);
   // A file for Qt's readers larger than the limit is refused before it is
@@ -308,14 +327,14 @@ TEST_F(LoadPicture, EmbeddedJpegAndPngGoToQtsReaders) {
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(source.save(&buffer, format));
-    bmp_test::BitmapHeaders hd;
-    hd.width = 6;
-    hd.height = 5;
-    hd.bits_per_pixel = 0;
-    hd.compression = compression;
-    hd.size_image = static_cast<std::uint32_t>(encoded.size());
+    bmp_test::BitmapHeaders headers;
+    headers.width = 6;
+    headers.height = 5;
+    headers.bits_per_pixel = 0;
+    headers.compression = compression;
+    headers.size_image = static_cast<std::uint32_t>(encoded.size());
     const std::string path = bmp_test::Save(dir_, std::string("embedded_") + format + ".bmp",
-                                            bmp_test::AssembleBitmap(hd, Bytes(encoded.begin(), encoded.end())));
+                                            bmp_test::AssembleBitmap(headers, Bytes(encoded.begin(), encoded.end())));
     const forms::Picture p = forms::LoadPicture(path);
     ASSERT_EQ(p.PixelWidth(), 6) << format;
     const QColor c = ImageOf(p).pixelColor(2, 2);
@@ -325,13 +344,13 @@ TEST_F(LoadPicture, EmbeddedJpegAndPngGoToQtsReaders) {
 }
 
 TEST_F(LoadPicture, AppliesAnEmbeddedProfile) {
-  bmp_test::BitmapHeaders hd;
-  hd.width = 2;
-  hd.height = 1;
-  hd = bmp_test::WithLinearLightProfile(hd);
-  ASSERT_FALSE(hd.profile.empty());
+  bmp_test::BitmapHeaders headers;
+  headers.width = 2;
+  headers.height = 1;
+  headers = bmp_test::WithLinearLightProfile(headers);
+  ASSERT_FALSE(headers.profile.empty());
   const std::string path =
-      bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
+      bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(headers, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
   const forms::Picture picture = forms::LoadPicture(path);
   const QImage& image = ImageOf(picture);
   EXPECT_EQ(image.format(), QImage::Format_RGB32);

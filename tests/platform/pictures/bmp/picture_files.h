@@ -29,15 +29,15 @@ inline std::vector<std::uint32_t> PixelsOf(const QImage& image) {
   return out;
 }
 
-// `hd` as a V5 header that embeds a colour profile: linear light with sRGB
+// `headers` as a V5 header that embeds a colour profile: linear light with sRGB
 // primaries, in which a stored 128 is about 188 in sRGB. Its `profile` is
 // empty if Qt could not write that profile.
-inline BitmapHeaders WithLinearLightProfile(BitmapHeaders hd) {
+inline BitmapHeaders WithLinearLightProfile(BitmapHeaders headers) {
   const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
-  hd.header_size = 124;
-  hd.cs_type = 0x4D424544;  // embedded profile
-  hd.profile = Bytes(profile.begin(), profile.end());
-  return hd;
+  headers.header_size = 124;
+  headers.cs_type = 0x4D424544;  // embedded profile
+  headers.profile = Bytes(profile.begin(), profile.end());
+  return headers;
 }
 
 }  // namespace bmp_test
