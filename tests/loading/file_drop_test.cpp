@@ -61,14 +61,7 @@ class DropTest : public Form1Test {
   }
 
   void Drop(QMimeData& mime, View view) {
-    QWidget* target = forms::testing::NativeWidget(view == View::Picture1 ? static_cast<forms::Control&>(Form1.Picture1)
-                                                                          : Form1.Image1);
-    ASSERT_NE(target, nullptr);
-    // The toolkit delivers a drop only to the widget that accepted the drag's entry.
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    DropOn(view == View::Picture1 ? static_cast<forms::Control&>(Form1.Picture1) : Form1.Image1, mime);
   }
 };
 
