@@ -14,7 +14,7 @@
 #include <ctime>
 
 #include "loading/form1_fixture.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "support/child_test.h"
 #include "support/store_folder.h"
 

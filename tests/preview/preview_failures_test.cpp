@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "preview/preview_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/controls/image.h"
 
-#include "platform/controls/internal/native.h"
-#include "platform/controls/internal/views.h"
+#include "platform/controls/native/control_native.h"
+#include "platform/controls/native/views.h"
 
 namespace forms {
 namespace {
@@ -11,8 +11,8 @@ ImageView* ViewOf(const Control& c) {
 const Picture kNoPicture;
 }  // namespace
 
-void Image::Create(Form& owner, Single left, Single top, Single width, Single height) {
-  ControlAccess::Attach(*this, owner, new ImageView(WindowOf(owner)->client()), left, top, width, height);
+void Image::Create(Container& owner, Single left, Single top, Single width, Single height) {
+  ControlAccess::Attach(*this, owner, new ImageView(owner.site()->clientArea()), left, top, width, height);
 }
 
 const Picture& Image::GetPicture() const {

@@ -1,7 +1,7 @@
 #include "platform/controls/picture_box.h"
 
-#include "platform/controls/internal/native.h"
-#include "platform/controls/internal/views.h"
+#include "platform/controls/native/control_native.h"
+#include "platform/controls/native/views.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -12,8 +12,8 @@ PictureBoxView* ViewOf(const Control& c) {
 const Picture kNoPicture;
 }  // namespace
 
-void PictureBox::Create(Form& owner, Single left, Single top, Single width, Single height) {
-  ControlAccess::Attach(*this, owner, new PictureBoxView(WindowOf(owner)->client()), left, top, width, height);
+void PictureBox::Create(Container& owner, Single left, Single top, Single width, Single height) {
+  ControlAccess::Attach(*this, owner, new PictureBoxView(owner.site()->clientArea()), left, top, width, height);
 }
 
 const Picture& PictureBox::GetPicture() const {

@@ -15,10 +15,10 @@
 #include <optional>
 
 #include "platform/pictures/internal/load_picture_file.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/internal/picture_state.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 #include "platform/pictures/internal/worker_pool.h"
-#include "platform/testing/thumbnail_testing.h"
+#include "platform/pictures/native/picture_data.h"
 
 namespace forms {
 namespace {
@@ -273,7 +273,6 @@ Picture LoadThumbnail(const std::string& path) {
 int ThumbnailMaxWidth() { return ForThisScreen().maxWidth; }
 int ThumbnailMaxHeight() { return ForThisScreen().maxHeight; }
 
-int testing::ThumbnailReadsBegun() { return Reads::Shared().Begun(); }
-bool testing::PixelsStillComing(const Picture& picture) { return picture.pending_ != nullptr; }
+int ThumbnailReadsBegun() { return Reads::Shared().Begun(); }
 
 }  // namespace forms

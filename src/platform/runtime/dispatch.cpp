@@ -2,8 +2,8 @@
 
 #include "platform/runtime/constants.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/internal/dispatched_step.h"
 #include "platform/runtime/modal.h"
+#include "platform/runtime/native/dispatched_step.h"
 
 namespace forms {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/runtime/internal/dispatched_step.h"
+#include "platform/runtime/native/dispatched_step.h"
 
 #include <atomic>
 

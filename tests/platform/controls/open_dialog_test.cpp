@@ -1,5 +1,5 @@
 // The desktop's open dialog behind the modal seam, driven for real offscreen.
-#include "platform/controls/internal/open_dialog.h"
+#include "platform/forms/internal/open_dialog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
