@@ -19,6 +19,8 @@ class DropTargetView : public QWidget {
   void showPicture(Picture shown);
   int dropMode = 0;
   OLEDragDropHandler onDrop;
+  // Sizes the view to its picture where its settings ask for it.
+  virtual void fitToPicture() = 0;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -32,7 +34,7 @@ class PictureBoxView final : public DropTargetView {
   explicit PictureBoxView(QWidget* parent);
   bool autoSize = false;
   int border = 0;  // logical pixels of sunken frame on each side
-  void fitToPicture();
+  void fitToPicture() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -44,7 +46,7 @@ class ImageView final : public DropTargetView {
   explicit ImageView(QWidget* parent);
   bool stretch = false;
   std::function<void()> onClick;
-  void fitToPicture();
+  void fitToPicture() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
