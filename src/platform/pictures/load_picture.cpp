@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -42,40 +43,75 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
   return file.Bytes(offset, there, storage);
 }
 
-QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
-  const bmp::Inspection inspection = bmp::Inspect(file, limit);
+// Brings `image` to the display's colours from the profile the file
+// embeds, if any.
+void ApplyEmbeddedProfile(QImage& image, const PictureFile& file, const bmp::Layout& layout,
+                          std::vector<std::uint8_t>& storage) {
+  if (layout.icc_size == 0) return;
+  const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
+  const QColorSpace profile = QColorSpace::fromIccProfile(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
+  if (!profile.isValid()) return;
+  image.setColorSpace(profile);
+  ConvertToDisplayColours(image);
+}
+
+bool IsCompressed(bmp::Encoding e) {
+  return e == bmp::Encoding::kRle8 || e == bmp::Encoding::kRle4 || e == bmp::Encoding::kRle24 ||
+         e == bmp::Encoding::kHuffman1d;
+}
+
+// A compressed stream can declare any number of rows in a few bytes and
+// skip them all, and each is decoded, and reduced, row by row: beyond this
+// many times the memory limit a compressed picture is refused as too large,
+// as it would be kept whole.
+constexpr std::size_t kCompressedWorkPerLimit = 4;
+
+void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha,
+                  const std::optional<ScreenBound>& bound, PictureData* data) {
+  bmp::Inspection inspection = bmp::Inspect(file, limit);
+  // With a bound, what is kept is held against the limit, not the picture:
+  // a picture over the limit is looked at again without it. One that cannot
+  // be shown even so is refused as too large, as before.
+  if (inspection.error == bmp::Error::kTooLarge && bound) {
+    const bmp::Inspection unbounded = bmp::Inspect(file, SIZE_MAX);
+    if (unbounded.error == bmp::Error::kNone) inspection = unbounded;
+  }
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
   std::vector<std::uint8_t> storage;
 
-  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
-    return ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
-                      layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
-
-  PictureBuffer buffer(layout.output_bytes);
+  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng) {
+    data->image = ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
+                             layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
+    return;
+  }
   bmp::DecodeOptions options;
   options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
-  options.target_is_zeroed = buffer.zeroed();
   options.alpha = alpha;
+  if (bound && (!KeptWhole(layout, *bound) || layout.output_bytes > limit)) {
+    if (ScreenSizedBytes(layout, *bound) > limit ||
+        (IsCompressed(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
+      Raise(kErrOutOfMemory);
+    ReadScreenSized(file, layout, *bound, options, data);
+    ApplyEmbeddedProfile(data->overview, file, layout, storage);
+    ApplyEmbeddedProfile(data->corner, file, layout, storage);
+    return;
+  }
+  if (layout.output_bytes > limit) Raise(kErrOutOfMemory);
+
+  PictureBuffer buffer(layout.output_bytes);
+  options.target_is_zeroed = buffer.zeroed();
   const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
                                                {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
   if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
 
   // Opaque pixels are 0xFFRRGGBB, which is exactly Format_RGB32.
-  QImage image = buffer.IntoImage(layout.width, layout.height,
-                                  outcome.opaque                            ? QImage::Format_RGB32
-                                  : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
-                                                                            : QImage::Format_ARGB32);
-  if (layout.icc_size > 0) {
-    const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
-    const QColorSpace profile = QColorSpace::fromIccProfile(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
-    if (profile.isValid()) {
-      image.setColorSpace(profile);
-      ConvertToDisplayColours(image);
-    }
-  }
-  return image;
+  data->image = buffer.IntoImage(layout.width, layout.height,
+                                 outcome.opaque                            ? QImage::Format_RGB32
+                                 : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                           : QImage::Format_ARGB32);
+  ApplyEmbeddedProfile(data->image, file, layout, storage);
 }
 
 // The pixels of the file read last, while anybody still shows them. Every
@@ -128,9 +164,9 @@ Picture LoadPicture(const std::string& path) {
   const PictureFile file(path);
   std::shared_ptr<const PictureData> pixels = LastRead::Shared().Find(file.identity());
   // The limit may have been lowered since (it is read on every load).
-  if (pixels && static_cast<std::size_t>(pixels->image.sizeInBytes()) > PictureMemoryLimit()) pixels.reset();
+  if (pixels && pixels->keptBytes() > PictureMemoryLimit()) pixels.reset();
   if (!pixels) {
-    pixels = LoadPicture(file).data();
+    pixels = LoadPicture(file, bmp::AlphaForm::kPremultiplied, ScreenBoundNow()).data();
     LastRead::Shared().Keep(file.identity(), openedNs, pixels);
   }
   Picture picture(std::move(pixels));
@@ -138,14 +174,14 @@ Picture LoadPicture(const std::string& path) {
   return picture;
 }
 
-Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha) {
+Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha, const std::optional<ScreenBound>& bound) {
   const std::size_t limit = PictureMemoryLimit();
   std::uint8_t scratch[8];
   const std::span<const std::uint8_t> head = file.Read(0, scratch);
 
   auto data = std::make_shared<PictureData>();
   if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
-    data->image = DecodeBitmap(file, limit, alpha);
+    DecodeBitmap(file, limit, alpha, bound, data.get());
   } else if (const char* format = QtFormatOf(head)) {
     std::vector<std::uint8_t> storage;
     data->image = ReadWithQt(ForQtReader(file, 0, file.size(), limit, storage), format, limit, alpha);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "loading/form1_fixture.h"
+#include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/worker_pool.h"
 #include "platform/pictures/picture.h"
@@ -223,7 +224,8 @@ TEST_P(DirectReductionTest, GivesWhatAveragingTheWholePictureGives) {
   f.write(bytes);
   f.close();
 
-  const QImage full = forms::LoadPicture(file.toStdString()).data()->image;
+  // The whole picture, kept whole whatever the screen.
+  const QImage full = forms::LoadPicture(forms::PictureFile(file.toStdString())).data()->image;
   const QImage reduced = forms::LoadThumbnail(file.toStdString()).data()->image;
   const QSize size(std::min(kWidth, forms::ThumbnailMaxWidth()), std::min(kHeight, forms::ThumbnailMaxHeight()));
   ASSERT_EQ(reduced.size(), size);

@@ -15,6 +15,7 @@
 
 #include "fixture_cases.h"
 #include "picture_files.h"
+#include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
@@ -34,6 +35,17 @@ int ErrorOf(const std::string& path) {
   return 0;
 }
 
+// As the tools read a file: kept whole, so held against the memory limit
+// in full.
+int ErrorKeptWhole(const std::string& path) {
+  try {
+    forms::LoadPicture(forms::PictureFile(path));
+  } catch (const forms::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
 const QImage& ImageOf(const forms::Picture& p) { return p.data()->image; }
 
 class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
@@ -44,8 +56,14 @@ class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
 TEST_P(LoadPictureCase, ShowsTheFixture) {
   const FixtureCase& c = GetParam();
   const std::string path = bmp_test::Save(dir_, c.name + ".bmp", c.file);
+  if (c.expect == Expect::kTooLarge) {
+    // The viewer keeps no more of a large picture than the screen shows
+    // (see screen_sized_picture_test.cpp).
+    EXPECT_EQ(ErrorKeptWhole(path), forms::kErrOutOfMemory);
+    return;
+  }
   if (c.expect != Expect::kPicture) {
-    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+    EXPECT_EQ(ErrorOf(path), forms::kErrInvalidPicture);
     return;
   }
   const forms::Picture picture = forms::LoadPicture(path);
