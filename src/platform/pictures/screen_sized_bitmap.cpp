@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/pictures/internal/area_reduction.h"
+#include "platform/pictures/internal/bitmap_reduction.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -35,32 +36,6 @@ std::size_t WholeUpToFromEnvironment(std::size_t otherwise) {
   const auto [ptr, ec] = std::from_chars(text, end, mib);
   if (ec != std::errc() || ptr != end || mib > (std::size_t{1} << 40)) return otherwise;
   return mib * kMiB;
-}
-
-// Rows [first, last) of the picture, top first, hold no stored pixels at
-// all: those past the end of the file, which decode transparent.
-struct EmptyRows {
-  int first = 0, last = 0;
-};
-
-EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& L) {
-  switch (L.encoding) {
-    case bmp::Encoding::kIndexed:
-    case bmp::Encoding::kMasked16:
-    case bmp::Encoding::kBgr24:
-    case bmp::Encoding::kBgrx32:
-    case bmp::Encoding::kBgra32:
-    case bmp::Encoding::kMasked32:
-    case bmp::Encoding::kBgra64:
-      break;
-    default:
-      return {};  // a compressed stream says where its rows lie only as it is read
-  }
-  const std::size_t stored = file.size() > L.pixel_offset ? file.size() - L.pixel_offset : 0;
-  const auto withData = static_cast<int>(
-      std::min<std::size_t>(L.height, (stored + L.row_bytes - 1) / std::max<std::size_t>(L.row_bytes, 1)));
-  // Stored rows come bottom first unless the picture is top-down.
-  return L.top_down ? EmptyRows{withData, L.height} : EmptyRows{0, L.height - withData};
 }
 
 QImage NewImage(QSize size) {
@@ -109,32 +84,17 @@ void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& L, const Sc
   std::unique_ptr<std::uint32_t[]> band(new (std::nothrow) std::uint32_t[bandPixels]);
   if (!band) Raise(kErrOutOfMemory);
   const std::size_t cornerRowBytes = std::size_t{4} * kept.width();
-  auto keepCorner = [&](int row, const std::uint32_t* pixels) {
-    if (row < kept.height()) std::memcpy(corner.scanLine(row), pixels, cornerRowBytes);
-  };
 
-  const EmptyRows empty = RowsPastTheFile(file, L);
-  bool opaque = empty.first == empty.last;
-  for (int top = 0; top < L.height;) {
-    if (top == empty.first && empty.last > empty.first) {
-      reduction.AddTransparentRows(empty.last - empty.first);
-      for (int row = top; row < std::min(empty.last, kept.height()); ++row)
-        std::memset(corner.scanLine(row), 0, cornerRowBytes);
-      top = empty.last;
-      continue;
-    }
-    // A band ends where the rows without pixels begin.
-    const int rows = std::min(bandRows, (top < empty.first ? empty.first : L.height) - top);
-    const bmp::Outcome outcome = bmp::DecodeRows(file, L, top, rows, {band.get(), rowPixels}, options);
-    if (outcome.error != bmp::Error::kNone) Raise(kErrInvalidPicture);
-    opaque &= outcome.opaque;
-    for (int i = 0; i < rows; ++i) {
-      const std::uint32_t* row = band.get() + static_cast<std::size_t>(i) * rowPixels;
-      reduction.AddRow(row);
-      keepCorner(top + i, row);
-    }
-    top += rows;
-  }
+  const bmp::Outcome outcome =
+      ReduceInBands(file, L, options, band.get(), bandRows, reduction, [&](int row, const std::uint32_t* pixels) {
+        if (row >= kept.height()) return;
+        if (pixels)
+          std::memcpy(corner.scanLine(row), pixels, cornerRowBytes);
+        else
+          std::memset(corner.scanLine(row), 0, cornerRowBytes);
+      });
+  if (outcome.error != bmp::Error::kNone) Raise(kErrInvalidPicture);
+  const bool opaque = outcome.opaque;
   if (opaque) {
     overview.reinterpretAsFormat(QImage::Format_RGB32);
     corner.reinterpretAsFormat(QImage::Format_RGB32);
