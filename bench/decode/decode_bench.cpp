@@ -1,12 +1,16 @@
 // bench_decode: time and peak memory of LoadPicture on the large bitmaps a
 // user meets, beside Qt's own reader (its allocation limit lifted), stb_image
-// and the floor of copying the output size into fresh memory.
+// and the floor of copying the output size into fresh memory; and, after a
+// pause each, LoadPicture and the first touch of fresh memory.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -132,7 +136,7 @@ void Ours(benchmark::State& state, const Case& c) {
   const std::string& path = PathOf(c);
   for (auto _ : state) {
     forms::Picture p = forms::LoadPicture(path);
-    benchmark::DoNotOptimize(p.data()->image.constBits());
+    benchmark::DoNotOptimize(p.data()->stretched().constBits());
   }
   state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), [&] { forms::LoadPicture(path); });
 }
@@ -192,6 +196,48 @@ void MemcpyFloor(benchmark::State& state, const Case& c) {
   }
 }
 
+// What a fresh process pays, beside the warm loops above: each run starts
+// after a pause (PIXMORA_BENCH_IDLE_S seconds, 5 unless set), in which this
+// machine hands memory that stays free back to its host, so that the
+// pages written next are fresh ones, as the first picture a user opens
+// finds them.
+int IdleSeconds() {
+  const char* text = std::getenv("PIXMORA_BENCH_IDLE_S");
+  return text ? std::atoi(text) : 5;
+}
+
+// Writing `bytes` of freshly mapped memory, asked to be huge pages or not.
+void FirstTouch(benchmark::State& state, std::size_t bytes, bool huge) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::sleep(static_cast<unsigned>(IdleSeconds()));
+    state.ResumeTiming();
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      state.SkipWithError("no memory");
+      return;
+    }
+    if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
+    std::memset(p, 1, bytes);
+    benchmark::DoNotOptimize(static_cast<volatile char*>(p)[bytes / 2]);
+    state.PauseTiming();
+    ::munmap(p, bytes);
+    state.ResumeTiming();
+  }
+}
+
+void OursAfterPause(benchmark::State& state, const Case& c) {
+  const std::string& path = PathOf(c);
+  forms::LoadPicture(path);  // the file into the page cache
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::sleep(static_cast<unsigned>(IdleSeconds()));
+    state.ResumeTiming();
+    forms::Picture p = forms::LoadPicture(path);
+    benchmark::DoNotOptimize(p.data().get());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +253,20 @@ int main(int argc, char** argv) {
           ->UseRealTime()
           ->MinTime(0.5);
   }
+  for (const Case& c : kCases)
+    if (c.compression == 0 && c.bpp == 24)
+      benchmark::RegisterBenchmark((std::string(c.name) + "/ours_after_pause").c_str(), OursAfterPause, c)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
+  for (std::size_t mb : {16, 32, 64, 192})
+    for (bool huge : {false, true})
+      benchmark::RegisterBenchmark(
+          ("first_touch_" + std::to_string(mb) + "MB/" + (huge ? "huge_pages" : "ordinary_pages")).c_str(), FirstTouch,
+          mb << 20, huge)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
