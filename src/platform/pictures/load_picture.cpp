@@ -82,8 +82,12 @@ void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
   std::vector<std::uint8_t> storage;
 
   if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng) {
-    data->image = ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
-                             layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
+    const std::span<const std::uint8_t> stream =
+        ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage);
+    const bool jpeg = layout.encoding == bmp::Encoding::kEmbeddedJpeg;
+    // A PNG can only be read whole, and so is held against the limit whole.
+    if (jpeg && bound && ReadJpegScreenSized(stream, bound->screen, std::min(bound->wholeUpTo, limit), data)) return;
+    data->image = ReadWithQt(stream, jpeg ? "jpeg" : "png", limit, alpha);
     return;
   }
   bmp::DecodeOptions options;

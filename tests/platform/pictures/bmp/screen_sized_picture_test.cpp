@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -272,6 +273,45 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
   EXPECT_EQ(wide.PixelHeight(), 16000);
   EXPECT_LE(wide.data()->keptBytes(), std::size_t{8} * LargestScreen().width() * LargestScreen().height());
   EXPECT_EQ(wide.data()->overview.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+// An embedded JPEG stream is read by its reader's own scaled decoding into
+// the overview, and its corner clipped from it; an embedded PNG can only be
+// read whole, and is held against the limit whole.
+TEST_F(ScreenSizedPicture, EmbeddedStreams) {
+  QImage smooth(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) smooth.setPixel(x, y, qRgb(x * 255 / kWidth, y * 255 / kHeight, 128));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(smooth.save(&buffer, "jpeg", 95));
+  auto embed = [&](const char* name, const QByteArray& stream, std::uint32_t compression) {
+    bmp_test::BitmapHeaders hd;
+    hd.width = kWidth;
+    hd.height = kHeight;
+    hd.bits_per_pixel = 0;
+    hd.compression = compression;
+    hd.size_image = static_cast<std::uint32_t>(stream.size());
+    return bmp_test::Save(dir_, name, bmp_test::AssembleBitmap(hd, Bytes(stream.begin(), stream.end())));
+  };
+  const forms::Picture picture = forms::LoadPicture(embed("jpeg.bmp", jpeg, 4));
+  EXPECT_EQ(picture.PixelWidth(), kWidth);
+  EXPECT_EQ(picture.PixelHeight(), kHeight);
+  const QSize kept = LargestScreen().boundedTo(QSize(kWidth, kHeight));
+  ASSERT_TRUE(picture.data()->image.isNull());
+  ASSERT_EQ(picture.data()->corner.size(), kept);
+  ASSERT_EQ(picture.data()->overview.size(), kept);
+  const QImage average = AreaAverage(smooth.convertToFormat(QImage::Format_ARGB32_Premultiplied), kept);
+  EXPECT_LE(WorstDifference(picture.data()->corner, smooth.copy(QRect(QPoint(0, 0), kept))), 6);
+  EXPECT_LE(WorstDifference(picture.data()->overview, average), 6);
+
+  const Bytes png = bmp_test::PngDeclaring(3000, 3000);  // 36 MB decoded
+  const std::string embeddedPng =
+      embed("png.bmp", QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())), 5);
+  qputenv("PIXMORA_PICTURE_MEMORY_MB", "16");
+  EXPECT_EQ(ErrorOf(embeddedPng), forms::kErrOutOfMemory);
+  qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
 }
 
 }  // namespace
