@@ -4,12 +4,14 @@
 // pause each, LoadPicture and the first touch of fresh memory.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -206,23 +208,37 @@ int IdleSeconds() {
   return text ? std::atoi(text) : 5;
 }
 
-// Writing `bytes` of freshly mapped memory, asked to be huge pages or not.
+// Writing `bytes` of freshly mapped memory, asked to be huge pages or not,
+// in a fresh process: a child forked for each run, which times itself.
 void FirstTouch(benchmark::State& state, std::size_t bytes, bool huge) {
   for (auto _ : state) {
-    state.PauseTiming();
     ::sleep(static_cast<unsigned>(IdleSeconds()));
-    state.ResumeTiming();
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) {
-      state.SkipWithError("no memory");
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+      state.SkipWithError("no pipe");
       return;
     }
-    if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
-    std::memset(p, 1, bytes);
-    benchmark::DoNotOptimize(static_cast<volatile char*>(p)[bytes / 2]);
-    state.PauseTiming();
-    ::munmap(p, bytes);
-    state.ResumeTiming();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const auto start = std::chrono::steady_clock::now();
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p == MAP_FAILED) ::_exit(1);
+      if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
+      std::memset(p, 1, bytes);
+      benchmark::DoNotOptimize(static_cast<volatile char*>(p)[bytes / 2]);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ::_exit(::write(pipe[1], &seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    double seconds = 0;
+    const bool read = child > 0 && ::read(pipe[0], &seconds, sizeof seconds) == sizeof seconds;
+    ::close(pipe[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    if (!read) {
+      state.SkipWithError("the child did not answer");
+      return;
+    }
+    state.SetIterationTime(seconds);
   }
 }
 
@@ -265,7 +281,7 @@ int main(int argc, char** argv) {
           ("first_touch_" + std::to_string(mb) + "MB/" + (huge ? "huge_pages" : "ordinary_pages")).c_str(), FirstTouch,
           mb << 20, huge)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
+          ->UseManualTime()
           ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
