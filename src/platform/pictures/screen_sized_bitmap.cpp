@@ -66,7 +66,10 @@ bool KeptWhole(const bmp::Layout& layout, const ScreenBound& bound) {
 std::size_t ScreenSizedBytes(const bmp::Layout& layout, const ScreenBound& bound) {
   const std::size_t width = std::min(layout.width, bound.screen.width());
   const std::size_t height = std::min(layout.height, bound.screen.height());
-  return 2 * 4 * width * height;
+  // And while it is read, a band of decoded rows: a few megabytes, or one
+  // row of a picture wider than that.
+  const std::size_t row = std::size_t{4} * static_cast<std::size_t>(layout.width);
+  return 2 * 4 * width * height + std::max(row, std::min(kBandBytes, layout.output_bytes));
 }
 
 void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& L, const ScreenBound& bound,

@@ -32,8 +32,9 @@ std::optional<ScreenBound> ScreenBoundNow();
 // screen each way, or its decoded size is within the bound.
 bool KeptWhole(const bmp::Layout& layout, const ScreenBound& bound);
 
-// What is kept of a picture that is not kept whole: the overview and the
-// corner, each min(picture, screen) each way.
+// What reading a picture that is not kept whole takes: the overview and
+// the corner, each min(picture, screen) each way, and while it is read a
+// band of its rows, at least one whole row.
 std::size_t ScreenSizedBytes(const bmp::Layout& layout, const ScreenBound& bound);
 
 // Reads `layout`'s picture from `file` into `data`'s overview and corner,

@@ -262,6 +262,9 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
       {"2000000 x 2000000 declared by a tiny file", declare("tiny.bmp", 2000000, 2000000, 0, 0), nullptr, 0},
       {"kept copies over a lowered limit", declare("kept.bmp", 3000, 3000, 0, 0), "1", forms::kErrOutOfMemory},
       {"compressed, far over the limit", declare("rle.bmp", 100000, 100000, 1, 0), nullptr, forms::kErrOutOfMemory},
+      // A row is decoded whole, for the overview averages all of it.
+      {"rows of 32 MB within a 64 MB limit", declare("wide-rows.bmp", 8000000, 2, 0, 0), "64", 0},
+      {"rows of 80 MB over a 64 MB limit", declare("wider-rows.bmp", 20000000, 2, 0, 0), "64", forms::kErrOutOfMemory},
   };
   for (const Row& r : rows) {
     if (r.limitMb) qputenv("PIXMORA_PICTURE_MEMORY_MB", r.limitMb);
