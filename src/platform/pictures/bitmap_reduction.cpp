@@ -13,18 +13,8 @@ struct EmptyRows {
 };
 
 EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& L) {
-  switch (L.encoding) {
-    case bmp::Encoding::kIndexed:
-    case bmp::Encoding::kMasked16:
-    case bmp::Encoding::kBgr24:
-    case bmp::Encoding::kBgrx32:
-    case bmp::Encoding::kBgra32:
-    case bmp::Encoding::kMasked32:
-    case bmp::Encoding::kBgra64:
-      break;
-    default:
-      return {};  // a compressed stream tells where its rows lie only as it is read
-  }
+  // A compressed stream tells where its rows lie only as it is read.
+  if (!IsUncompressed(L.encoding)) return {};
   const std::size_t stored = file.size() > L.pixel_offset ? file.size() - L.pixel_offset : 0;
   const std::size_t rowBytes = std::max<std::size_t>(L.row_bytes, 1);
   const auto withData = static_cast<int>(std::min<std::size_t>(L.height, (stored + rowBytes - 1) / rowBytes));
@@ -33,6 +23,21 @@ EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& L) {
 }
 
 }  // namespace
+
+bool IsUncompressed(bmp::Encoding e) {
+  switch (e) {
+    case bmp::Encoding::kIndexed:
+    case bmp::Encoding::kMasked16:
+    case bmp::Encoding::kBgr24:
+    case bmp::Encoding::kBgrx32:
+    case bmp::Encoding::kBgra32:
+    case bmp::Encoding::kMasked32:
+    case bmp::Encoding::kBgra64:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& L, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,

@@ -26,21 +26,6 @@ constexpr std::size_t kMaxBandBytes = std::size_t{4} << 20;
 // them.
 constexpr std::size_t kKeptBandBytes = std::size_t{1} << 20;
 
-bool IsUncompressed(bmp::Encoding e) {
-  switch (e) {
-    case bmp::Encoding::kIndexed:
-    case bmp::Encoding::kMasked16:
-    case bmp::Encoding::kBgr24:
-    case bmp::Encoding::kBgrx32:
-    case bmp::Encoding::kBgra32:
-    case bmp::Encoding::kMasked32:
-    case bmp::Encoding::kBgra64:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 int ThumbnailSide(int side, int slot) {

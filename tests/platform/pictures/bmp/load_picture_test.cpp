@@ -26,14 +26,7 @@ using bmp_test::Bytes;
 using bmp_test::Expect;
 using bmp_test::FixtureCase;
 
-int ErrorOf(const std::string& path) {
-  try {
-    forms::LoadPicture(path);
-  } catch (const forms::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using bmp_test::ErrorOf;
 
 // As the tools read a file: kept whole, so held against the memory limit
 // in full.

@@ -173,14 +173,7 @@ QSize LargestScreen() {
   return largest;
 }
 
-int ErrorOf(const std::string& path) {
-  try {
-    forms::LoadPicture(path);
-  } catch (const forms::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using bmp_test::ErrorOf;
 
 class ScreenSizedPicture : public testing::TestWithParam<Case> {
  protected:
