@@ -27,6 +27,14 @@ constexpr std::size_t kWholeScreens = 4;
 // Decoded rows held at once: a few megabytes keep the decoder's loop long
 // and stay in the cache's reach, and never less than one row.
 constexpr std::size_t kBandBytes = std::size_t{4} << 20;
+// A compressed stream is followed from its start, without painting, to
+// where each band begins (where an operation lies is known only from those
+// before it): fewer, larger bands follow it fewer times.
+constexpr std::size_t kCompressedBandBytes = std::size_t{16} << 20;
+
+std::size_t BandBytesFor(const bmp::Layout& layout) {
+  return IsUncompressed(layout.encoding) ? kBandBytes : kCompressedBandBytes;
+}
 
 std::size_t WholeUpToFromEnvironment(std::size_t otherwise) {
   const char* text = std::getenv("PIXMORA_WHOLE_PICTURE_MB");
@@ -69,7 +77,7 @@ std::size_t ScreenSizedBytes(const bmp::Layout& layout, const ScreenBound& bound
   // And while it is read, a band of decoded rows: a few megabytes, or one
   // row of a picture wider than that.
   const std::size_t row = std::size_t{4} * static_cast<std::size_t>(layout.width);
-  return 2 * 4 * width * height + std::max(row, std::min(kBandBytes, layout.output_bytes));
+  return 2 * 4 * width * height + std::max(row, std::min(BandBytesFor(layout), layout.output_bytes));
 }
 
 void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& L, const ScreenBound& bound,
@@ -82,7 +90,7 @@ void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& L, const Sc
                           static_cast<std::size_t>(overview.bytesPerLine()) / 4);
 
   const std::size_t rowPixels = static_cast<std::size_t>(L.width);
-  const int bandRows = static_cast<int>(std::clamp<std::size_t>(kBandBytes / (4 * rowPixels), 1, L.height));
+  const int bandRows = static_cast<int>(std::clamp<std::size_t>(BandBytesFor(L) / (4 * rowPixels), 1, L.height));
   const std::size_t bandPixels = static_cast<std::size_t>(bandRows) * rowPixels;
   std::unique_ptr<std::uint32_t[]> band(new (std::nothrow) std::uint32_t[bandPixels]);
   if (!band) Raise(kErrOutOfMemory);
