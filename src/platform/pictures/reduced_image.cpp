@@ -1,4 +1,4 @@
-#include "platform/pictures/internal/reduced_image.h"
+#include "platform/pictures/native/reduced_image.h"
 
 #include <QColorSpace>
 #include <algorithm>

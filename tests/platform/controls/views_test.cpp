@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/forms.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/testing/testing.h"
 
 using namespace forms;

@@ -2,8 +2,6 @@
 // averaging as the rows come: the whole picture never exists in memory.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <cstdint>
 #include <functional>
 

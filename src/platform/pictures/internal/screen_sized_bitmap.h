@@ -6,14 +6,12 @@
 // over the file, and its memory is bounded by the screen, not the file.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QSize>
 #include <cstddef>
 #include <optional>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 
 namespace forms {
 

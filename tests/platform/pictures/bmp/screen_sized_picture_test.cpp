@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "picture_files.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
 
