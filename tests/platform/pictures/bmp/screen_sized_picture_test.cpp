@@ -238,7 +238,7 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
       hd.palette = Palette();
       hd.clr_used = 256;
     }
-    const std::string path = bmp_test::Save(dir_, name, bmp_test::AssembleBitmap(hd, Bytes(16, 0x80)));
+    std::string path = bmp_test::Save(dir_, name, bmp_test::AssembleBitmap(hd, Bytes(16, 0x80)));
     if (fileBytes > 0) {
       EXPECT_EQ(::truncate(path.c_str(), fileBytes), 0);  // sparse: reads as zeros
     }
