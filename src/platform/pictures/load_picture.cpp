@@ -1,6 +1,7 @@
-// LoadPicture: the content decides the reader. Bitmaps go to our own
-// decoder, which writes straight into the picture's final buffer; the other
-// formats the run time accepts go to Qt's readers.
+// LoadPicture: the content decides the reader. Bitmaps, and icons and
+// cursors stored as bitmaps, go to our own decoder, which writes straight
+// into the picture's final buffer; the other formats the run time accepts
+// go to Qt's readers.
 #include <time.h>
 
 #include <QColorSpace>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -56,6 +58,31 @@ void ApplyEmbeddedProfile(QImage& image, const PictureFile& file, const bmp::Lay
   ConvertToDisplayColours(image);
 }
 
+bmp::DecodeOptions OptionsFor(bmp::AlphaForm alpha) {
+  bmp::DecodeOptions options;
+  options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
+  options.alpha = alpha;
+  return options;
+}
+
+// The pixels `layout` describes, decoded straight into the picture's
+// buffer. With `keep_alpha` the picture has an alpha channel even where
+// every pixel came out opaque.
+QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::AlphaForm alpha, bool keep_alpha) {
+  PictureBuffer buffer(layout.output_bytes);
+  bmp::DecodeOptions options = OptionsFor(alpha);
+  options.target_is_zeroed = buffer.zeroed();
+  const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
+                                               {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
+  if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
+
+  // Opaque pixels are 0xFFRRGGBB, which is exactly Format_RGB32.
+  return buffer.IntoImage(layout.width, layout.height,
+                          outcome.opaque && !keep_alpha             ? QImage::Format_RGB32
+                          : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_ARGB32);
+}
+
 bool IsCompressed(bmp::Encoding e) {
   return e == bmp::Encoding::kRle8 || e == bmp::Encoding::kRle4 || e == bmp::Encoding::kRle24 ||
          e == bmp::Encoding::kHuffman1d;
@@ -90,32 +117,32 @@ void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
     data->image = ReadWithQt(stream, jpeg ? "jpeg" : "png", limit, alpha);
     return;
   }
-  bmp::DecodeOptions options;
-  options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
-  options.alpha = alpha;
   if (bound && (!KeptWhole(layout, *bound) || layout.output_bytes > limit)) {
     if (ScreenSizedBytes(layout, *bound) > limit ||
         (IsCompressed(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
       Raise(kErrOutOfMemory);
-    ReadScreenSized(file, layout, *bound, options, data);
+    ReadScreenSized(file, layout, *bound, OptionsFor(alpha), data);
     ApplyEmbeddedProfile(data->overview, file, layout, storage);
     ApplyEmbeddedProfile(data->corner, file, layout, storage);
     return;
   }
   if (layout.output_bytes > limit) Raise(kErrOutOfMemory);
-
-  PictureBuffer buffer(layout.output_bytes);
-  options.target_is_zeroed = buffer.zeroed();
-  const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
-                                               {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
-  if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
-
-  // Opaque pixels are 0xFFRRGGBB, which is exactly Format_RGB32.
-  data->image = buffer.IntoImage(layout.width, layout.height,
-                                 outcome.opaque                            ? QImage::Format_RGB32
-                                 : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
-                                                                           : QImage::Format_ARGB32);
+  data->image = DecodePixels(file, layout, alpha, false);
   ApplyEmbeddedProfile(data->image, file, layout, storage);
+}
+
+// An icon or a cursor: the image its directory names first. One stored as
+// a bitmap comes through our decoder, its mask applied; one stored as PNG
+// goes to Qt's icon reader with the whole file. Icons are pictures with an
+// alpha channel even where every pixel is opaque.
+QImage DecodeIcon(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
+  const bmp::Inspection inspection = bmp::InspectIcon(file, limit);
+  if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
+  if (inspection.layout.encoding == bmp::Encoding::kEmbeddedPng) {
+    std::vector<std::uint8_t> storage;
+    return ReadWithQt(ForQtReader(file, 0, file.size(), limit, storage), "ico", limit, alpha);
+  }
+  return DecodePixels(file, inspection.layout, alpha, true);
 }
 
 // The pixels of the file read last, while anybody still shows them. Every
@@ -184,9 +211,12 @@ Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha, const std::op
   const std::span<const std::uint8_t> head = file.Read(0, scratch);
 
   auto data = std::make_shared<PictureData>();
+  const char* format = QtFormatOf(head);
   if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
     DecodeBitmap(file, limit, alpha, bound, data.get());
-  } else if (const char* format = QtFormatOf(head)) {
+  } else if (format && std::strcmp(format, "ico") == 0) {
+    data->image = DecodeIcon(file, limit, alpha);
+  } else if (format) {
     std::vector<std::uint8_t> storage;
     data->image = ReadWithQt(ForQtReader(file, 0, file.size(), limit, storage), format, limit, alpha);
   } else {
