@@ -157,11 +157,11 @@ QImage DecodeIcon(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
 // always move when the bytes do (a write through a shared mapping, a
 // filesystem that stamps whole seconds), and the saving is wanted only for
 // the two reads a moment apart.
-class LastRead {
+class PixelsOfThisStep {
  public:
-  static LastRead& Shared() {
-    static LastRead last;
-    return last;
+  static PixelsOfThisStep& Shared() {
+    static PixelsOfThisStep shared;
+    return shared;
   }
   std::shared_ptr<const PictureData> Find(const PictureFile::Identity& identity) {
     std::lock_guard lock(mutex_);
@@ -201,12 +201,12 @@ Picture LoadPicture(const std::string& path) {
   if (path.empty()) return Picture();
   const std::int64_t openedNs = NowNs();
   const PictureFile file(path);
-  std::shared_ptr<const PictureData> pixels = LastRead::Shared().Find(file.identity());
+  std::shared_ptr<const PictureData> pixels = PixelsOfThisStep::Shared().Find(file.identity());
   // The limit may have been lowered since (it is read on every load).
   if (pixels && pixels->keptBytes() > PictureMemoryLimit()) pixels.reset();
   if (!pixels) {
     pixels = LoadPicture(file, bmp::AlphaForm::kPremultiplied, ScreenBoundNow()).data();
-    LastRead::Shared().Keep(file.identity(), openedNs, pixels);
+    PixelsOfThisStep::Shared().Keep(file.identity(), openedNs, pixels);
   }
   Picture picture(std::move(pixels));
   picture.ReadFrom(path, false);
