@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fixture_writer.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
 
 namespace bmp_test {
 
@@ -38,6 +40,16 @@ inline BitmapHeaders WithLinearLightProfile(BitmapHeaders headers) {
   headers.cs_type = 0x4D424544;  // embedded profile
   headers.profile = Bytes(profile.begin(), profile.end());
   return headers;
+}
+
+// The error number LoadPicture(path) raises, 0 for none.
+inline int ErrorOf(const std::string& path) {
+  try {
+    forms::LoadPicture(path);
+  } catch (const forms::Error& e) {
+    return e.Number();
+  }
+  return 0;
 }
 
 }  // namespace bmp_test
