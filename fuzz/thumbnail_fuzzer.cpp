@@ -25,6 +25,7 @@ constexpr std::size_t kLimitMb = 1;
 constexpr std::size_t kLimit = kLimitMb << 20;
 // Pixels of the largest picture checked against the exact average.
 constexpr std::size_t kExactCheckUpTo = 1u << 16;
+constexpr unsigned kLargestSlot = 1024;
 
 std::vector<std::uint32_t> PixelsOf(const QImage& image) {
   std::vector<std::uint32_t> out;
@@ -98,10 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bmp::Layout& L = in.layout;
 
   // The slot's size from the last bytes, which lie past a bitmap's headers:
-  // at times one side or both are kept as they are.
+  // at times one side or both are kept as they are. A slot is a part of a
+  // screen, never larger than kLargestSlot a side, however large the picture.
   const unsigned a = size > 0 ? data[size - 1] : 0, b = size > 1 ? data[size - 2] : 0;
-  const int maxWidth = in.error == bmp::Error::kNone ? 1 + static_cast<int>((a * 131 + size) % (L.width + 1u)) : 16;
-  const int maxHeight = in.error == bmp::Error::kNone ? 1 + static_cast<int>((b * 137 + size) % (L.height + 1u)) : 16;
+  const auto slotSide = [&](unsigned seed, unsigned prime, int side) {
+    return 1 + static_cast<int>((seed * prime + size) % std::min<unsigned>(side + 1u, kLargestSlot));
+  };
+  const int maxWidth = in.error == bmp::Error::kNone ? slotSide(a, 131, L.width) : 16;
+  const int maxHeight = in.error == bmp::Error::kNone ? slotSide(b, 137, L.height) : 16;
 
   std::optional<std::size_t> fullBytes;
   const std::optional<QImage> image = forms::ReadBitmapReduced(source, maxWidth, maxHeight, &fullBytes);

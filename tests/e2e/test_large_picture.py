@@ -77,10 +77,29 @@ class LargePicture(E2ETestCase):
         rows = [r for r in range(y, y + h) if sum(shot.pixel(x + 1, r)) < 60]
         return (shot, rows[0]) if rows and rows[0] < y + 60 else None
 
+    def settled_view(self, display, window):
+        """The screenshot and the view's first row once the window has its size and
+        shows the same twice running: a loaded machine may still be resizing the
+        window, or painting it, when the picture first shows."""
+        seen = []
+
+        def same_twice():
+            geometry = display.geometry(window)
+            found = self.view_top(display, window)
+            if not found:
+                return None
+            x, y, w, h = geometry
+            now = (geometry, found[1], found[0].region(x, y, w, h))
+            settled = bool(seen) and seen[-1] == now
+            seen.append(now)
+            return found if settled else None
+
+        return wait_for(same_twice, interval=0.2, what="the picture, settled")
+
     def test_picture_mode_shows_the_top_left_corner_pixel_for_pixel(self):
         with Display() as display, self.start(display, "Picture") as program:
             window = program.main_window()
-            shot, top = wait_for(lambda: self.view_top(display, window), what="the picture")
+            shot, top = self.settled_view(display, window)
             x, y, w, h = display.geometry(window)
             wrong = [(c, r) for r in range(top, y + h) for c in range(x, x + w)
                      if shot.pixel(c, r) != (red(c - x), green(r - top), blue(c - x, r - top))]
@@ -89,7 +108,7 @@ class LargePicture(E2ETestCase):
     def test_image_mode_shows_the_area_average_of_the_whole_picture(self):
         with Display() as display, self.start(display, "Image") as program:
             window = program.main_window()
-            shot, top = wait_for(lambda: self.view_top(display, window), what="the picture")
+            shot, top = self.settled_view(display, window)
             x, y, w, h = display.geometry(window)
             across, down = area_weights(WIDTH, w), area_weights(HEIGHT, y + h - top)
             reds = averaged([red(i) for i in range(WIDTH)], across)
