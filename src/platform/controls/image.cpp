@@ -24,6 +24,7 @@ void Image::SetPicture(Picture picture) {
   auto* v = ViewOf(*this);
   if (!v) return;
   v->showPicture(std::move(picture));
+  v->updateFocusPolicy();
   v->fitToPicture();
   v->update();
 }
@@ -51,7 +52,7 @@ void Image::OnOLEDragDrop(OLEDragDropHandler handler) {
   if (auto* v = ViewOf(*this)) v->onDrop = std::move(handler);
 }
 void Image::OnClick(std::function<void()> handler) {
-  if (auto* v = ViewOf(*this)) v->onClick = std::move(handler);
+  if (auto* v = ViewOf(*this)) v->setOnClick(std::move(handler));
 }
 
 }  // namespace forms
