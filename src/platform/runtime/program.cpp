@@ -122,6 +122,7 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
 
   LiftQtReaderLimit();
   UseProgramStyle();
+  NameTheMenusJapaneseFont();
   SpeakJapanese(app);
   ApplyProgramIcon();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { UnloadAllForSessionEnd(); });
