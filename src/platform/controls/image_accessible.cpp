@@ -2,7 +2,7 @@
 #include <QAccessibleWidget>
 
 #include "platform/controls/internal/image_focus.h"
-#include "platform/controls/internal/views.h"
+#include "platform/controls/native/views.h"
 
 namespace forms {
 namespace {

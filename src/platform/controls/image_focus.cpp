@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/controls/internal/views.h"
+#include "platform/controls/native/views.h"
 
 namespace forms {
 namespace {

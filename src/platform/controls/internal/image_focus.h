@@ -2,8 +2,6 @@
 // the keyboard focus, and what a screen reader is told of them.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <Qt>
 
 namespace forms {
