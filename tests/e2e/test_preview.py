@@ -81,18 +81,23 @@ class Preview(E2ETestCase):
         found = {colour_index(shot.pixel(x, y)) for x, y in points}
         return found.pop() if len(found) == 1 else None
 
+    def open_preview(self, display, program, slots):
+        """Opens pic1 with the dialog: the preview, captioned with the folder,
+        shows its first ten files. Gives the main window, the preview and the
+        preview's geometry."""
+        main = program.main_window()
+        self.open_with_dialog(display, main, self.folder + "pic1.bmp")
+        preview = display.wait_window("^" + self.folder + "$")
+        x, y, w, h = display.geometry(preview)
+        wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
+                 what="the first ten thumbnails")
+        return main, preview, (x, y, w, h)
+
     def test_open_page_click_and_close(self):
         slots, next_button = design_layout()
         with Display(1366, 768) as display, Program(display, home=self.home) as program:
-            main = program.main_window()
-            self.open_with_dialog(display, main, self.folder + "pic1.bmp")
-
-            # The preview is captioned with the folder and shows its first ten files.
-            preview = display.wait_window("^" + self.folder + "$")
-            x, y, w, h = display.geometry(preview)
+            main, preview, (x, y, w, h) = self.open_preview(display, program, slots)
             self.assertEqual((w, h), (409, 158), "the design client area, 6135 x 2370 twips")
-            wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
-                     what="the first ten thumbnails")
             wait_for(lambda: self.main_window_colour(display, main, preview) == 0, what="pic1 in the main window")
 
             # 次 shows the last two files; the eight slots after them are empty.
@@ -115,12 +120,7 @@ class Preview(E2ETestCase):
     def test_keyboard_from_the_preview_to_the_main_window(self):
         slots, _ = design_layout()
         with Display(1366, 768) as display, Program(display, home=self.home) as program:
-            main = program.main_window()
-            self.open_with_dialog(display, main, self.folder + "pic1.bmp")
-            preview = display.wait_window("^" + self.folder + "$")
-            x, y, _, _ = display.geometry(preview)
-            wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
-                     what="the first ten thumbnails")
+            main, preview, (x, y, _, _) = self.open_preview(display, program, slots)
 
             def shows(index, what):
                 wait_for(lambda: self.main_window_colour(display, main, preview) == index, what=what)
