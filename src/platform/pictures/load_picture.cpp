@@ -21,6 +21,7 @@
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/native/dispatched_step.h"
 #include "platform/system/native/cpu_budget.h"
 
 namespace forms {
@@ -101,13 +102,17 @@ QImage DecodeIcon(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
   return DecodePixels(file, inspection.layout, alpha, true);
 }
 
-// The pixels of the file read last, while anybody still shows them. Every
-// way of showing a picture reads its file twice, once for each view of the
-// main window; when the second read finds the very same file unchanged,
-// checked on the file it has just opened, it hands out the same pixels
-// instead of decoding them again. Pictures are never changed once read, so
-// the two views cannot tell sharing from copies; a file replaced, rewritten
-// or touched in between is read anew.
+// The pixels of the file read last in this dispatched step, while anybody
+// still shows them. Every way of showing a picture reads its file twice in
+// one step, once for each view of the main window; when the second read
+// finds the very same file unchanged, checked on the file it has just
+// opened, it hands out the same pixels instead of decoding them again.
+// Pictures are never changed once read, so the two views cannot tell sharing
+// from copies; a file replaced, rewritten or touched in between is read anew.
+// A later step always reads anew, whatever the stamps say: they do not
+// always move when the bytes do (a write through a shared mapping, a
+// filesystem that stamps whole seconds), and the saving is wanted only for
+// the two reads a moment apart.
 class LastRead {
  public:
   static LastRead& Shared() {
@@ -116,7 +121,8 @@ class LastRead {
   }
   std::shared_ptr<const PictureData> Find(const PictureFile::Identity& identity) {
     std::lock_guard lock(mutex_);
-    return identity == identity_ ? pixels_.lock() : nullptr;
+    const std::uint64_t step = CurrentStep();
+    return step != 0 && step == step_ && identity == identity_ ? pixels_.lock() : nullptr;
   }
   void Keep(const PictureFile::Identity& identity, std::int64_t openedNs,
             const std::shared_ptr<const PictureData>& pixels) {
@@ -126,6 +132,7 @@ class LastRead {
     // shows would look unchanged. Only a file whose last change is older
     // than that when it is opened is certain to show any later change.
     const bool settled = openedNs - identity.changed_ns > kStampTickNs;
+    step_ = CurrentStep();
     identity_ = settled ? identity : PictureFile::Identity{};
     pixels_ = settled ? pixels : nullptr;
   }
@@ -133,6 +140,7 @@ class LastRead {
  private:
   static constexpr std::int64_t kStampTickNs = 20'000'000;
   std::mutex mutex_;
+  std::uint64_t step_ = 0;
   PictureFile::Identity identity_;
   std::weak_ptr<const PictureData> pixels_;
 };
