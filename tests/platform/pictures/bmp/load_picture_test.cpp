@@ -17,6 +17,7 @@
 #include "fixture_cases.h"
 #include "icon_cases.h"
 #include "picture_files.h"
+#include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/dispatch.h"
@@ -28,9 +29,13 @@ using bmp_test::Bytes;
 using bmp_test::Expect;
 using bmp_test::FixtureCase;
 
-int ErrorOf(const std::string& path) {
+using bmp_test::ErrorOf;
+
+// As the tools read a file: kept whole, so held against the memory limit
+// in full.
+int ErrorKeptWhole(const std::string& path) {
   try {
-    forms::LoadPicture(path);
+    forms::LoadPicture(forms::PictureFile(path));
   } catch (const forms::Error& e) {
     return e.Number();
   }
@@ -46,8 +51,14 @@ class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
   void ExpectShown(const std::string& name, QImage::Format format) {
     const FixtureCase& c = GetParam();
     const std::string path = bmp_test::Save(dir_, name, c.file);
+    if (c.expect == Expect::kTooLarge) {
+      // The viewer keeps no more of a large picture than the screen shows
+      // (see screen_sized_picture_test.cpp).
+      EXPECT_EQ(ErrorKeptWhole(path), forms::kErrOutOfMemory);
+      return;
+    }
     if (c.expect != Expect::kPicture) {
-      EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+      EXPECT_EQ(ErrorOf(path), forms::kErrInvalidPicture);
       return;
     }
     const forms::Picture picture = forms::LoadPicture(path);
