@@ -81,18 +81,23 @@ class Preview(E2ETestCase):
         found = {colour_index(shot.pixel(x, y)) for x, y in points}
         return found.pop() if len(found) == 1 else None
 
+    def open_preview(self, display, program, slots):
+        """Opens pic1 with the dialog: the preview, captioned with the folder,
+        shows its first ten files. Gives the main window, the preview and the
+        preview's geometry."""
+        main = program.main_window()
+        self.open_with_dialog(display, main, self.folder + "pic1.bmp")
+        preview = display.wait_window("^" + self.folder + "$")
+        x, y, w, h = display.geometry(preview)
+        wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
+                 what="the first ten thumbnails")
+        return main, preview, (x, y, w, h)
+
     def test_open_page_click_and_close(self):
         slots, next_button = design_layout()
         with Display(1366, 768) as display, Program(display, home=self.home) as program:
-            main = program.main_window()
-            self.open_with_dialog(display, main, self.folder + "pic1.bmp")
-
-            # The preview is captioned with the folder and shows its first ten files.
-            preview = display.wait_window("^" + self.folder + "$")
-            x, y, w, h = display.geometry(preview)
+            main, preview, (x, y, w, h) = self.open_preview(display, program, slots)
             self.assertEqual((w, h), (409, 158), "the design client area, 6135 x 2370 twips")
-            wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
-                     what="the first ten thumbnails")
             wait_for(lambda: self.main_window_colour(display, main, preview) == 0, what="pic1 in the main window")
 
             # 次 shows the last two files; the eight slots after them are empty.
@@ -111,6 +116,33 @@ class Preview(E2ETestCase):
             self.assertFalse(display.find_windows("^Pixmora$"))
             self.assertFalse(display.find_windows("^" + self.folder + "$"))
             self.assertIn("Folder=" + self.folder, program.settings_text())
+
+    def test_keyboard_from_the_preview_to_the_main_window(self):
+        slots, _ = design_layout()
+        with Display(1366, 768) as display, Program(display, home=self.home) as program:
+            main, preview, (x, y, _, _) = self.open_preview(display, program, slots)
+
+            def shows(index, what):
+                wait_for(lambda: self.main_window_colour(display, main, preview) == index, what=what)
+
+            # The focus starts on 次; Tab skips the disabled 前 to the first
+            # thumbnail and goes on through them; the arrow keys move along a
+            # row and between the rows; Enter opens the focused one.
+            display.key(preview, "Tab", "Tab", "Right", "Down", "Return")
+            shows(7, "pic8, below the third thumbnail, in the main window")
+            # Shift+Tab goes back a thumbnail; Space opens it too.
+            display.key(preview, "shift+Tab", "space")
+            shows(6, "pic7 in the main window")
+            # Back past the first thumbnail to 次, which pages on.
+            display.key(preview, *["shift+Tab"] * 7, "space")
+            wait_for(lambda: self.slot_colours(display, (x, y), slots) == [10, 11] + [None] * 8,
+                     what="the second page, paged by 次 from the keyboard")
+            # The empty slots are skipped: from the last thumbnail Tab comes round to 前.
+            display.key(preview, "Tab", "Tab", "Return")
+            shows(11, "pic12 in the main window")
+            display.key(preview, "Tab", "space")
+            wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
+                     what="the first page again, paged by 前")
 
 
 if __name__ == "__main__":

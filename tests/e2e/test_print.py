@@ -192,6 +192,12 @@ class PrintTestCase(E2ETestCase):
         shot, top = wait_for(drawn, what="the picture on the screen")
         return shot, (x, top, w, y + h - top)
 
+    @staticmethod
+    def loads_print_support(program):
+        """Whether the program has Qt's print support in its memory."""
+        with open("/proc/%d/maps" % program.proc.pid) as f:
+            return "libQt6PrintSupport" in f.read()
+
     def answer_print_question(self, display, window, program):
         """File, 印刷(&P), then Return on the question, whose default button is はい."""
         display.key(window, "alt+f", "p")
@@ -256,6 +262,8 @@ class PrintOnAPdfPrinter(PrintTestCase):
                 display.xdotool("windowsize", "--sync", window, *window_size)
                 wait_for(lambda: display.geometry(window)[2:] == window_size, what="the new window size")
             shot, client = self.client_area(display, window)
+            # Print support is loaded only when the user prints.
+            self.assertFalse(self.loads_print_support(program), "print support loaded at start")
             before = self.server.jobs("all")
             self.answer_print_question(display, window, program)
             try:
@@ -266,6 +274,7 @@ class PrintOnAPdfPrinter(PrintTestCase):
                 self.fail("%s; print server log:\n%s" % (e, self.server.log()))
             if not pdf.startswith(self.server.out):
                 self.addCleanup(os.remove, pdf)
+            self.assertTrue(self.loads_print_support(program), "printed without Qt's print support")
             # Printing changed nothing on the screen and left no message behind.
             self.assertEqual(display.find_windows("^Pixmora$"), [window])
             display.key(window, "alt+f", "x")

@@ -42,9 +42,10 @@ QListView* ViewOf(const Control& c) {
 
 // Numeric collation needs a real locale: the collator of the "C" locale
 // compares code units only, which would put file10 before file2 whenever the
-// program runs without a language set.
+// program runs without a language set. The names sort in the user's own
+// language, which need not be the program's.
 QCollator NaturalOrder() {
-  const QLocale system;
+  const QLocale system = QLocale::system();
   QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
   collator.setNumericMode(true);
   collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -12,7 +12,10 @@ void Image::Create(Container& owner, Single left, Single top, Single width, Sing
 }
 
 const Picture& Image::GetPicture() const { return ShownPicture(View(*this)); }
-void Image::SetPicture(Picture picture) { ShowPicture(View(*this), std::move(picture)); }
+void Image::SetPicture(Picture picture) {
+  ShowPicture(View(*this), std::move(picture));
+  if (auto* v = View(*this)) v->updateFocusPolicy();
+}
 
 bool Image::Stretch() const {
   auto* v = View(*this);
@@ -30,7 +33,7 @@ Integer Image::OLEDropMode() const { return DropModeOf(View(*this)); }
 void Image::OLEDropMode(Integer mode) { SetDropMode(View(*this), mode); }
 void Image::OnOLEDragDrop(OLEDragDropHandler handler) { SetDropHandler(View(*this), std::move(handler)); }
 void Image::OnClick(std::function<void()> handler) {
-  if (auto* v = View(*this)) v->onClick = std::move(handler);
+  if (auto* v = View(*this)) v->setOnClick(std::move(handler));
 }
 
 }  // namespace forms

@@ -6,13 +6,17 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <cmath>
 
 #include "platform/controls/internal/data_object_native.h"
+#include "platform/controls/internal/image_focus.h"
 #include "platform/controls/native/control_native.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/native/reduced_image.h"
@@ -118,7 +122,32 @@ void PictureBoxView::paintEvent(QPaintEvent* event) {
   if (!source.isEmpty()) painter.drawImage(source.topLeft(), *image, source);
 }
 
-ImageView::ImageView(QWidget* parent) : DropTargetView(parent) {}
+ImageView::ImageView(QWidget* parent) : DropTargetView(parent) { UseImageAccessibility(); }
+
+void ImageView::setOnClick(std::function<void()> handler) {
+  onClick_ = std::move(handler);
+  updateFocusPolicy();
+}
+
+void ImageView::updateFocusPolicy() {
+  // By Tab only: a click on a picture leaves the focus where it was.
+  const Qt::FocusPolicy policy = clickable() ? Qt::TabFocus : Qt::NoFocus;
+  if (policy == focusPolicy()) return;
+  if (hasFocus()) focusNextChild();
+  setFocusPolicy(policy);
+  if (clickable()) TabToPicturesLast(*this);
+}
+
+void ImageView::click() {
+  if (!onClick_) return;
+  auto handler = onClick_;  // the handler may replace the view's picture, or more
+  Dispatch(handler);
+}
+
+bool ImageView::event(QEvent* event) {
+  if (event->type() == QEvent::Show && clickable()) TabToPicturesLast(*this);
+  return DropTargetView::event(event);
+}
 
 void ImageView::fitToPicture() {
   if (!stretch && !picture.IsEmpty()) resize(LogicalSizeOf(picture, this));
@@ -149,8 +178,16 @@ void ImageView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(rect()), shown, QRectF(shown.rect()));
   } else {
+    painter.save();
     painter.scale(1 / dpr, 1 / dpr);
     painter.drawImage(QPoint(0, 0), *AtOwnSizeOf(picture));
+    painter.restore();
+  }
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
   }
 }
 
@@ -161,11 +198,26 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
   // A click is a press and a release of the left button over the control.
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (click && onClick) {
-    auto handler = onClick;
-    Dispatch(handler);
+  if (clicked) click();
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat()) click();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (ImageView* next = NeighbourOf(*this, static_cast<Qt::Key>(event->key()))) next->setFocus(Qt::TabFocusReason);
+      return;
+    default:
+      DropTargetView::keyPressEvent(event);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <thread>
 
 namespace forms {
@@ -10,6 +13,20 @@ void WarmUpFontConfiguration() {
   // Fontconfig guards its own start-up; whichever thread gets there second
   // waits for the first and then shares what it read.
   std::thread([] { FcInit(); }).detach();
+}
+
+void NameTheMenusJapaneseFont() {
+  // The Japanese gothic fonts the package brings, the first as fontconfig
+  // itself prefers them for Japanese. Another font that stands in for them
+  // is left to fontconfig to find, as before.
+  for (const char* family : {"IPAGothic", "IPAPGothic"}) {
+    if (!QFontDatabase::hasFamily(family)) continue;
+    QFont font = QApplication::font("QMenuBar");
+    font.setFamilies({family});
+    QApplication::setFont(font, "QMenuBar");
+    QApplication::setFont(font, "QMenu");
+    return;
+  }
 }
 
 }  // namespace forms

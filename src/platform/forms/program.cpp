@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QSessionManager>
 #include <QTranslator>
 
@@ -26,8 +27,10 @@ namespace forms {
 namespace {
 
 // The interface is Japanese whatever the locale, so the toolkit's buttons
-// (はい, いいえ, キャンセル) must be too.
-void LoadToolkitTranslation(QApplication& app) {
+// (はい, いいえ, キャンセル) must be too, and what Qt formats by the default
+// locale (sizes, dates, the desktop's names of file types).
+void SpeakJapanese(QApplication& app) {
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   auto* translator = new QTranslator(&app);
   if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(translator);
@@ -121,7 +124,8 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
 
   LiftQtReaderLimit();
   UseProgramStyle();
-  LoadToolkitTranslation(app);
+  NameTheMenusJapaneseFont();
+  SpeakJapanese(app);
   ApplyProgramIcon();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { UnloadAllForSessionEnd(); });
 

@@ -41,20 +41,30 @@ class PictureBoxView final : public DropTargetView {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// The picture stretched over the whole control, or at its own size.
+// The picture stretched over the whole control, or at its own size. One
+// that shows a picture and answers a click takes the keyboard focus too,
+// after the window's other controls: Enter or Space clicks it, the arrow
+// keys move to its neighbours.
 class ImageView final : public DropTargetView {
  public:
   explicit ImageView(QWidget* parent);
   bool stretch = false;
-  std::function<void()> onClick;
   void fitToPicture() override;
+  void setOnClick(std::function<void()> handler);
+  bool clickable() const { return onClick_ && !picture.IsEmpty(); }
+  // Takes the focus where it can (when the picture changes, too).
+  void updateFocusPolicy();
+  void click();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  std::function<void()> onClick_;
   // The stretched picture reduced to the control's size in device pixels.
   const QImage& reducedFor(const QImage& image, QSize device);
   bool pressed_ = false;

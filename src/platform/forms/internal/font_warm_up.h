@@ -10,4 +10,10 @@ namespace forms {
 // the windows. The toolkit then finds it read.
 void WarmUpFontConfiguration();
 
+// Gives the menus their Japanese font by name. Asked for a font without
+// Japanese glyphs, as the desktop's default often is, the toolkit has
+// fontconfig sort every installed font to find one that has them, on the
+// menu bar's first layout, before the window is first drawn.
+void NameTheMenusJapaneseFont();
+
 }  // namespace forms
