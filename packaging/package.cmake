@@ -43,6 +43,10 @@ set(PIXMORA_HIVE_SUM /var/lib/pixmora/HKEY_LOCAL_MACHINE.reg.md5sum)
 include(${PROJECT_SOURCE_DIR}/src/about/sysinfo_programs.cmake)
 list(JOIN PIXMORA_SYSINFO_PROGRAMS " " PIXMORA_SYSINFO_NAMES)
 set(control ${CMAKE_BINARY_DIR}/packaging/control)
+# The functions both scripts share, written into each of them.
+set(hive_state ${CMAKE_CURRENT_LIST_DIR}/debian/hive_state.sh)
+file(READ ${hive_state} PIXMORA_HIVE_STATE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${hive_state})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postinst.in ${control}/postinst @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postrm.in ${control}/postrm @ONLY)
 # A system-information program installed after the viewer is found too:
