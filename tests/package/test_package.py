@@ -110,6 +110,19 @@ class Contents(unittest.TestCase):
         self.assertEqual(tags, [])
         self.assertEqual(done.returncode, 0, done.stderr)
 
+    def test_licence_is_named_where_debian_and_software_centres_look(self):
+        root = tempfile.mkdtemp(prefix="pixmora-package-")
+        self.addCleanup(shutil.rmtree, root, True)
+        run("dpkg-deb", "--extract", package_file(), root)
+        with open(os.path.join(root, "usr/share/doc/pixmora/copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        # The machine-readable form, whose syntax lintian checks.
+        dep5 = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+        self.assertTrue(copyright.startswith("Format: %s\n" % dep5), copyright)
+        self.assertIn("\nFiles: *\nCopyright: 2026 The Pixmora developers\nLicense: Expat\n", copyright)
+        with open(os.path.join(root, "usr/share/metainfo/org.pixmora.pixmora.metainfo.xml"), encoding="utf-8") as f:
+            self.assertIn("<project_license>MIT</project_license>", f.read())
+
     def test_metainfo_and_desktop_entry_validate(self):
         root = tempfile.mkdtemp(prefix="pixmora-package-")
         self.addCleanup(shutil.rmtree, root, True)
