@@ -97,18 +97,28 @@ class Contents(unittest.TestCase):
             self.assertIn(path, files)
         for size in (16, 32, 48, 64, 128, 256):
             self.assertIn("/usr/share/icons/hicolor/%dx%d/apps/pixmora.png" % (size, size), files)
+        self.assertIn("/usr/share/lintian/overrides/pixmora", files)
         # The hive is the machine's: written by the maintainer scripts, never shipped.
         self.assertEqual([f for f in files if not f.startswith("/usr/")], [])
         control = run("dpkg-deb", "--info", package_file()).stdout
         for script in ("postinst", "postrm", "triggers"):
             self.assertIn(" " + script, control)
 
-    def test_lintian_finds_no_error_or_warning(self):
-        done = run("lintian", "--fail-on", "error,warning", "--display-info", package_file(), check=False)
+    def test_lintian_finds_no_error_warning_or_missing_hardening(self):
+        done = run("lintian", "--fail-on", "error,warning", "--pedantic", "--display-info", package_file(),
+                   check=False)
         print(done.stdout, end="")
-        tags = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual(tags, [])
+        lines = done.stdout.splitlines()
+        self.assertEqual([line for line in lines if line[:2] in ("E:", "W:")], [])
+        # Built as Debian's programs are: fortified, PIE, read-only relocations bound at start.
+        self.assertEqual([line for line in lines if " hardening-" in line], [])
         self.assertEqual(done.returncode, 0, done.stderr)
+        # The package overrides the fortify check for the viewer, whose checked
+        # calls are of functions the check does not count: they are there.
+        root = tempfile.mkdtemp(prefix="pixmora-package-")
+        self.addCleanup(shutil.rmtree, root, True)
+        run("dpkg-deb", "--extract", package_file(), root)
+        self.assertRegex(run("objdump", "-T", os.path.join(root, "usr/bin/pixmora")).stdout, r"\b__mem(cpy|set)_chk\b")
 
     def test_licence_is_named_where_debian_and_software_centres_look(self):
         root = tempfile.mkdtemp(prefix="pixmora-package-")
