@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/internal/byte_text.h"
+#include "platform/runtime/native/qstring_bytes.h"
 #include "platform/system/internal/registry_hive.h"
 
 namespace {

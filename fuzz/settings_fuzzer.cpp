@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/runtime/internal/byte_text.h"
+#include "platform/runtime/native/qstring_bytes.h"
 #include "platform/system/internal/ini_file.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include "fixture_writer.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "stb_image.h"
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/pictures/internal/heap_policy.h"
+#include "platform/pictures/native/heap_policy.h"
 #include "platform/testing/testing.h"
 #include "shell/form1.h"
 #include "support/scripted_modal.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "platform/pictures/internal/heap_policy.h"
+#include "platform/pictures/native/heap_policy.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/thumbnail_loader.h"
 #include "platform/testing/testing.h"

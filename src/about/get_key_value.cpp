@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "about/frm_about.h"
-#include "platform/system/ansi_text.h"
+#include "platform/system/code_page.h"
 #include "platform/system/registry.h"
 
 namespace pixmora {

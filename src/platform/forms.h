@@ -1,13 +1,20 @@
-// Everything the program uses of the forms run time.
+// Everything the program uses of the forms run time: every public header of
+// the layer.
 #pragma once
 
 #include "platform/controls/command_button.h"
 #include "platform/controls/common_dialog.h"
+#include "platform/controls/control.h"
 #include "platform/controls/data_object.h"
 #include "platform/controls/file_list_box.h"
 #include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/controls/line.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/picture_box.h"
+#include "platform/forms/form.h"
+#include "platform/forms/program.h"
+#include "platform/pictures/icon_picture.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/thumbnail_loader.h"
 #include "platform/runtime/app.h"
@@ -15,8 +22,10 @@
 #include "platform/runtime/control_array.h"
 #include "platform/runtime/dispatch.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/form.h"
 #include "platform/runtime/modal.h"
-#include "platform/runtime/text.h"
+#include "platform/runtime/string_functions.h"
 #include "platform/runtime/values.h"
+#include "platform/system/code_page.h"
+#include "platform/system/registry.h"
 #include "platform/system/settings_store.h"
+#include "platform/system/shell_dir.h"

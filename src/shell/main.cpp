@@ -1,5 +1,5 @@
 #include "loading/command_line.h"
-#include "platform/runtime/program.h"
+#include "platform/forms/program.h"
 #include "shell/form1.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
-// Program code that reaches into the layer: must not build.
-#include "platform/pictures/internal/picture_data.h"
+// Program code that reaches into a folder of the layer: must not build.
+#include "platform/controls/internal/menu_native.h"
 
-int ProbeWidth(const forms::PictureData& data);
-int ProbeWidth(const forms::PictureData& data) { return data.image.width(); }
+bool ProbeChecked(const forms::Menu::Native& menu);
+bool ProbeChecked(const forms::Menu::Native& menu) { return menu.checked; }

@@ -22,7 +22,7 @@ struct Row {
 class GetFolderPartTest : public ::testing::TestWithParam<Row> {};
 
 TEST_P(GetFolderPartTest, CutsAfterTheLastSeparator) {
-  const std::string before = GetParam().path;
+  const std::string& before = GetParam().path;
   std::string path = before;
   EXPECT_EQ(pixmora::GetFolderPart(path), GetParam().folder);
   EXPECT_EQ(path, before);

@@ -98,6 +98,9 @@ class Contents(unittest.TestCase):
         for size in (16, 32, 48, 64, 128, 256):
             self.assertIn("/usr/share/icons/hicolor/%dx%d/apps/pixmora.png" % (size, size), files)
         self.assertIn("/usr/share/lintian/overrides/pixmora", files)
+        # Printing, which the program opens from beside itself when the user prints.
+        self.assertTrue([f for f in files if f.startswith("/usr/lib/") and f.endswith("/pixmora/pixmora-print.so")],
+                        "no printing module")
         # The hive is the machine's: written by the maintainer scripts, never shipped.
         self.assertEqual([f for f in files if not f.startswith("/usr/")], [])
         control = run("dpkg-deb", "--info", package_file()).stdout

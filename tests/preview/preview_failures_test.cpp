@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "preview/preview_fixture.h"
 
 namespace {
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, UnlistableFolderTest,
     ::testing::Values(UnlistableRow{"Vanished",
                                     [](PreviewTest&, const std::string& folder) {
-                                      const std::string gone = folder + "gone/";
+                                      std::string gone = folder + "gone/";
                                       QDir().mkpath(QString::fromStdString(gone));
                                       QDir().rmdir(QString::fromStdString(gone));
                                       return gone;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](PreviewTest&, const std::string&) { return std::string("./"); }},
                       UnlistableRow{"NoPermission",
                                     [](PreviewTest& test, const std::string&) {
-                                      const std::string locked =
+                                      std::string locked =
                                           static_cast<UnlistableFolderTest&>(test).MakeBitmaps(3, "locked");
                                       MakeUnreadable(locked);
                                       return locked;

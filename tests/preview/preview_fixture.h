@@ -52,7 +52,7 @@ class PreviewTest : public ::testing::Test {
   }
   // imgk.bmp, k pixels wide, for k = 1 to count.
   std::string MakeBitmaps(int count, const QString& sub = {}) {
-    const std::string folder = Folder(sub);
+    std::string folder = Folder(sub);
     for (int k = 1; k <= count; ++k) WriteBmp24(QString::fromStdString(folder) + QString("img%1.bmp").arg(k), k, 2);
     return folder;
   }

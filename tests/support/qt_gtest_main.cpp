@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "platform/pictures/internal/heap_policy.h"
-#include "platform/pictures/internal/load_picture_qt.h"
+#include "platform/pictures/native/heap_policy.h"
+#include "platform/pictures/native/qt_reader_limit.h"
 #include "support/child_test.h"
 #include "support/test_env.h"
 

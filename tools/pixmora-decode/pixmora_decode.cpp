@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/pictures/internal/heap_policy.h"
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/load_picture_qt.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/heap_policy.h"
+#include "platform/pictures/native/picture_data.h"
+#include "platform/pictures/native/qt_reader_limit.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/errors.h"

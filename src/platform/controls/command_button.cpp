@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QShortcutEvent>
 
-#include "platform/controls/internal/native.h"
+#include "platform/controls/native/control_native.h"
 #include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
 #include "platform/runtime/errors.h"
@@ -35,9 +35,9 @@ QPushButton* ButtonOf(const Control& c) {
 }
 }  // namespace
 
-void CommandButton::Create(Form& owner, const std::string& caption, Single left, Single top, Single width,
+void CommandButton::Create(Container& owner, const std::string& caption, Single left, Single top, Single width,
                            Single height) {
-  auto* button = new Button(QString::fromStdString(caption), WindowOf(owner)->client());
+  auto* button = new Button(QString::fromStdString(caption), owner.site()->clientArea());
   button->setAutoDefault(false);
   ControlAccess::Attach(*this, owner, button, left, top, width, height);
 }

@@ -10,7 +10,7 @@ namespace forms {
 class CommandButton : public Control {
  public:
   CommandButton() = default;
-  void Create(Form& owner, const std::string& caption, Single left, Single top, Single width, Single height);
+  void Create(Container& owner, const std::string& caption, Single left, Single top, Single width, Single height);
 
   std::string Caption() const;
   void Caption(const std::string& caption);  // "&S" marks the access key

@@ -1,6 +1,7 @@
 #include "platform/controls/control.h"
 
-#include "platform/controls/internal/native.h"
+#include "platform/controls/native/control_native.h"
+#include "platform/runtime/app.h"
 
 namespace forms {
 
@@ -8,14 +9,19 @@ Control::Control() = default;
 Control::~Control() = default;
 
 void Control::Detach() { native_.reset(); }
+
+void ControlAccess::Detach(Control& c) { c.Detach(); }
+void ControlAccess::Detach(Menu& m) { m.Detach(); }
 bool Control::IsCreated() const { return native_ && native_->widget; }
 
-void ControlAccess::Attach(Control& c, Form& owner, QWidget* widget, Single left, Single top, Single width,
+double TwipsPerPixelX() { return Screen.TwipsPerPixelX(); }
+double TwipsPerPixelY() { return Screen.TwipsPerPixelY(); }
+
+void ControlAccess::Attach(Control& c, Container& owner, QWidget* widget, Single left, Single top, Single width,
                            Single height) {
   c.native_ = std::make_unique<Control::Native>();
-  c.native_->owner = &owner;
   c.native_->widget = widget;
-  FormAccess::Register(owner, c);
+  owner.site()->adopt(c);
   c.Move(left, top, width, height);
   widget->show();  // shown with its window; Visible(false) hides it
 }

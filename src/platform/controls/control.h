@@ -9,7 +9,20 @@
 
 namespace forms {
 
-class Form;
+class Control;
+class Menu;
+
+// What controls and menus are made on: a loaded window. The windows
+// themselves are built above the controls, on this.
+class Container {
+ public:
+  class Site;                      // the Qt side; inside the layer only
+  virtual Site* site() const = 0;  // nullptr while the window is not loaded
+
+ protected:
+  Container() = default;
+  ~Container() = default;
+};
 
 class Control {
  public:
@@ -41,7 +54,6 @@ class Control {
   virtual ~Control();
   // Called by the layer when the window is unloaded.
   void Detach();
-  friend struct FormAccess;
   friend struct ControlAccess;
 
   std::unique_ptr<Native> native_;

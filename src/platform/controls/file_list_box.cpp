@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/controls/internal/native.h"
+#include "platform/controls/native/control_native.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -122,9 +122,9 @@ std::vector<Entry> ListFolder(const std::string& path, const std::string& patter
 FileListBox::FileListBox() : names_(std::make_unique<Names>()) {}
 FileListBox::~FileListBox() = default;
 
-void FileListBox::Create(Form& owner, Single left, Single top, Single width, Single height) {
+void FileListBox::Create(Container& owner, Single left, Single top, Single width, Single height) {
   *names_ = Names{};
-  auto* view = new QListView(WindowOf(owner)->client());
+  auto* view = new QListView(owner.site()->clientArea());
   view->setUniformItemSizes(true);  // lays out a long list without measuring every row
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setModel(new QStringListModel(view));

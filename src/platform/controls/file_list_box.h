@@ -21,7 +21,7 @@ class FileListBox : public Control {
   FileListBox();
   ~FileListBox() override;
   // Starts with no folder and an empty list, never the working folder.
-  void Create(Form& owner, Single left, Single top, Single width, Single height);
+  void Create(Container& owner, Single left, Single top, Single width, Single height);
 
   // The folder as it was set ("" until one is set).
   std::string Path() const;

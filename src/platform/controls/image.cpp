@@ -1,57 +1,36 @@
 #include "platform/controls/image.h"
 
-#include "platform/controls/internal/native.h"
-#include "platform/controls/internal/views.h"
+#include "platform/controls/internal/view_access.h"
 
 namespace forms {
 namespace {
-ImageView* ViewOf(const Control& c) {
-  return c.native() ? static_cast<ImageView*>(c.native()->widget.data()) : nullptr;
-}
-const Picture kNoPicture;
+ImageView* View(const Image& image) { return ViewOf<ImageView>(image); }
 }  // namespace
 
-void Image::Create(Form& owner, Single left, Single top, Single width, Single height) {
-  ControlAccess::Attach(*this, owner, new ImageView(WindowOf(owner)->client()), left, top, width, height);
+void Image::Create(Container& owner, Single left, Single top, Single width, Single height) {
+  ControlAccess::Attach(*this, owner, new ImageView(owner.site()->clientArea()), left, top, width, height);
 }
 
-const Picture& Image::GetPicture() const {
-  auto* v = ViewOf(*this);
-  return v ? v->picture : kNoPicture;
-}
-
-void Image::SetPicture(Picture picture) {
-  auto* v = ViewOf(*this);
-  if (!v) return;
-  v->showPicture(std::move(picture));
-  v->fitToPicture();
-  v->update();
-}
+const Picture& Image::GetPicture() const { return ShownPicture(View(*this)); }
+void Image::SetPicture(Picture picture) { ShowPicture(View(*this), std::move(picture)); }
 
 bool Image::Stretch() const {
-  auto* v = ViewOf(*this);
+  auto* v = View(*this);
   return v && v->stretch;
 }
 void Image::Stretch(bool on) {
-  if (auto* v = ViewOf(*this)) {
+  if (auto* v = View(*this)) {
     v->stretch = on;
     v->fitToPicture();
     v->update();
   }
 }
 
-Integer Image::OLEDropMode() const {
-  auto* v = ViewOf(*this);
-  return v ? v->dropMode : 0;
-}
-void Image::OLEDropMode(Integer mode) {
-  if (auto* v = ViewOf(*this)) v->dropMode = mode.value();
-}
-void Image::OnOLEDragDrop(OLEDragDropHandler handler) {
-  if (auto* v = ViewOf(*this)) v->onDrop = std::move(handler);
-}
+Integer Image::OLEDropMode() const { return DropModeOf(View(*this)); }
+void Image::OLEDropMode(Integer mode) { SetDropMode(View(*this), mode); }
+void Image::OnOLEDragDrop(OLEDragDropHandler handler) { SetDropHandler(View(*this), std::move(handler)); }
 void Image::OnClick(std::function<void()> handler) {
-  if (auto* v = ViewOf(*this)) v->onClick = std::move(handler);
+  if (auto* v = View(*this)) v->onClick = std::move(handler);
 }
 
 }  // namespace forms

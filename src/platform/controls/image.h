@@ -15,7 +15,7 @@ namespace forms {
 class Image : public Control {
  public:
   Image() = default;
-  void Create(Form& owner, Single left, Single top, Single width, Single height);
+  void Create(Container& owner, Single left, Single top, Single width, Single height);
 
   const Picture& GetPicture() const;
   void SetPicture(Picture picture);

@@ -3,15 +3,15 @@
 #include <QLabel>
 
 #include "platform/controls/internal/color.h"
-#include "platform/controls/internal/native.h"
+#include "platform/controls/native/control_native.h"
 
 namespace forms {
 namespace {
 QLabel* LabelOf(const Control& c) { return c.native() ? static_cast<QLabel*>(c.native()->widget.data()) : nullptr; }
 }  // namespace
 
-void Label::Create(Form& owner, const std::string& caption, Single left, Single top, Single width, Single height) {
-  auto* label = new QLabel(WindowOf(owner)->client());
+void Label::Create(Container& owner, const std::string& caption, Single left, Single top, Single width, Single height) {
+  auto* label = new QLabel(owner.site()->clientArea());
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -11,7 +11,7 @@ namespace forms {
 class Label : public Control {
  public:
   Label() = default;
-  void Create(Form& owner, const std::string& caption, Single left, Single top, Single width, Single height);
+  void Create(Container& owner, const std::string& caption, Single left, Single top, Single width, Single height);
 
   std::string Caption() const;
   void Caption(const std::string& caption);  // shown as it is: "&" marks nothing

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/controls/internal/color.h"
-#include "platform/controls/internal/native.h"
+#include "platform/controls/native/control_native.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -78,8 +78,8 @@ LineView* ViewOf(const Control::Native* n) { return n ? static_cast<LineView*>(n
 
 }  // namespace
 
-void Line::Create(Form& owner, Single x1, Single y1, Single x2, Single y2) {
-  auto* view = new LineView(WindowOf(owner)->client());
+void Line::Create(Container& owner, Single x1, Single y1, Single x2, Single y2) {
+  auto* view = new LineView(owner.site()->clientArea());
   ControlAccess::Attach(*this, owner, view, 0, 0, 0, 0);
   view->x1 = x1;
   view->y1 = y1;

@@ -19,7 +19,7 @@ inline constexpr int vbBSInsideSolid = 6;
 class Line : private Control {
  public:
   Line() = default;
-  void Create(Form& owner, Single x1, Single y1, Single x2, Single y2);
+  void Create(Container& owner, Single x1, Single y1, Single x2, Single y2);
 
   Single X1() const;
   void X1(Single twips);

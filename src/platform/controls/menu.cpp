@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "platform/controls/internal/menu_native.h"
-#include "platform/controls/internal/native.h"
+#include "platform/controls/native/control_native.h"
 #include "platform/runtime/dispatch.h"
 
 namespace forms {
@@ -16,19 +16,19 @@ Menu::~Menu() = default;
 
 void Menu::Detach() { native_.reset(); }
 
-void Menu::Create(Form& owner, const std::string& caption) {
+void Menu::Create(Container& owner, const std::string& caption) {
   native_ = std::make_unique<Native>();
-  FormWindow* window = WindowOf(owner);
-  native_->window = window;
-  native_->submenu = window->menuBar()->addMenu(QString::fromStdString(caption));
+  native_->owner = &owner;
+  Container::Site* site = owner.site();
+  native_->submenu = site->menuBar()->addMenu(QString::fromStdString(caption));
   native_->action = native_->submenu->menuAction();
-  FormAccess::Register(owner, *this);
-  window->layoutChildren();
+  site->adopt(*this);
+  site->layOut();
 }
 
 void Menu::Create(Menu& parent, const std::string& caption) {
   native_ = std::make_unique<Native>();
-  native_->window = parent.native_->window;
+  native_->owner = parent.native_->owner;
   QMenu* popup = parent.native_->submenu;
   if (caption == "-") {
     native_->action = popup->addSeparator();
@@ -38,7 +38,7 @@ void Menu::Create(Menu& parent, const std::string& caption) {
     // "not checked" for 開く.
     native_->action = popup->addAction(QString::fromStdString(caption));
   }
-  FormAccess::Register(parent.native_->window->form(), *this);
+  native_->owner->site()->adopt(*this);
 }
 
 std::string Menu::Caption() const {

@@ -9,7 +9,7 @@
 
 namespace forms {
 
-class Form;
+class Container;
 
 class Menu {
  public:
@@ -18,8 +18,8 @@ class Menu {
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;
 
-  void Create(Form& owner, const std::string& caption);   // a title on the menu bar
-  void Create(Menu& parent, const std::string& caption);  // an item of a title
+  void Create(Container& owner, const std::string& caption);  // a title on the menu bar
+  void Create(Menu& parent, const std::string& caption);      // an item of a title
 
   std::string Caption() const;
   bool Checked() const;
@@ -32,7 +32,7 @@ class Menu {
   Native* native() const { return native_.get(); }
 
  private:
-  friend struct FormAccess;
+  friend struct ControlAccess;
   void Detach();
   std::unique_ptr<Native> native_;
 };

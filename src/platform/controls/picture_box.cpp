@@ -1,67 +1,46 @@
 #include "platform/controls/picture_box.h"
 
-#include "platform/controls/internal/native.h"
-#include "platform/controls/internal/views.h"
+#include "platform/controls/internal/view_access.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {
-PictureBoxView* ViewOf(const Control& c) {
-  return c.native() ? static_cast<PictureBoxView*>(c.native()->widget.data()) : nullptr;
-}
-const Picture kNoPicture;
+PictureBoxView* View(const PictureBox& box) { return ViewOf<PictureBoxView>(box); }
 }  // namespace
 
-void PictureBox::Create(Form& owner, Single left, Single top, Single width, Single height) {
-  ControlAccess::Attach(*this, owner, new PictureBoxView(WindowOf(owner)->client()), left, top, width, height);
+void PictureBox::Create(Container& owner, Single left, Single top, Single width, Single height) {
+  ControlAccess::Attach(*this, owner, new PictureBoxView(owner.site()->clientArea()), left, top, width, height);
 }
 
-const Picture& PictureBox::GetPicture() const {
-  auto* v = ViewOf(*this);
-  return v ? v->picture : kNoPicture;
-}
-
-void PictureBox::SetPicture(Picture picture) {
-  auto* v = ViewOf(*this);
-  if (!v) return;
-  v->showPicture(std::move(picture));
-  v->fitToPicture();
-  v->update();
-}
+const Picture& PictureBox::GetPicture() const { return ShownPicture(View(*this)); }
+void PictureBox::SetPicture(Picture picture) { ShowPicture(View(*this), std::move(picture)); }
 
 bool PictureBox::AutoSize() const {
-  auto* v = ViewOf(*this);
+  auto* v = View(*this);
   return v && v->autoSize;
 }
 void PictureBox::AutoSize(bool on) {
-  if (auto* v = ViewOf(*this)) {
+  if (auto* v = View(*this)) {
     v->autoSize = on;
     v->fitToPicture();
   }
 }
 
 Integer PictureBox::BorderStyle() const {
-  auto* v = ViewOf(*this);
+  auto* v = View(*this);
   return v && v->border > 0 ? vbFixedSingle : vbBSNone;
 }
 void PictureBox::BorderStyle(Integer style) {
   if (style != vbBSNone && style != vbFixedSingle) Raise(kErrInvalidPropertyValue);
-  if (auto* v = ViewOf(*this)) {
+  if (auto* v = View(*this)) {
     v->border = style == vbFixedSingle ? 2 : 0;
     v->fitToPicture();
     v->update();
   }
 }
 
-Integer PictureBox::OLEDropMode() const {
-  auto* v = ViewOf(*this);
-  return v ? v->dropMode : 0;
-}
-void PictureBox::OLEDropMode(Integer mode) {
-  if (auto* v = ViewOf(*this)) v->dropMode = mode.value();
-}
-void PictureBox::OnOLEDragDrop(OLEDragDropHandler handler) {
-  if (auto* v = ViewOf(*this)) v->onDrop = std::move(handler);
-}
+Integer PictureBox::OLEDropMode() const { return DropModeOf(View(*this)); }
+void PictureBox::OLEDropMode(Integer mode) { SetDropMode(View(*this), mode); }
+void PictureBox::OnOLEDragDrop(OLEDragDropHandler handler) { SetDropHandler(View(*this), std::move(handler)); }
 
 }  // namespace forms

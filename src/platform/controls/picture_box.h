@@ -21,7 +21,7 @@ inline constexpr int vbFixedSingle = 1;
 class PictureBox : public Control {
  public:
   PictureBox() = default;
-  void Create(Form& owner, Single left, Single top, Single width, Single height);
+  void Create(Container& owner, Single left, Single top, Single width, Single height);
 
   const Picture& GetPicture() const;
   void SetPicture(Picture picture);

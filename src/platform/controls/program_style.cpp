@@ -1,4 +1,4 @@
-#include "platform/controls/internal/program_style.h"
+#include "platform/controls/native/program_style.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/controls/internal/views.h"
+#include "platform/controls/native/views.h"
 
 #include <qdrawutil.h>
 
@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "platform/controls/internal/data_object_native.h"
-#include "platform/controls/internal/native.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/controls/native/control_native.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
 

@@ -1,4 +1,4 @@
-#include "platform/pictures/internal/heap_policy.h"
+#include "platform/pictures/native/heap_policy.h"
 
 #include <malloc.h>
 

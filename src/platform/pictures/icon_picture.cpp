@@ -5,16 +5,19 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
+#include "platform/pictures/native/program_icons.h"
 
-// The icon lives in this static library; naming its resource here makes the
-// linker keep it in every program that shows the icon.
-static void InitIconResource() { Q_INIT_RESOURCE(resources); }
+// The icons live in this static library; naming their resource here makes
+// the linker keep it in every program that shows them.
+static void InitIconResource() { Q_INIT_RESOURCE(program_icons); }
 
 namespace forms {
 
+void LoadProgramIcons() { InitIconResource(); }
+
 Picture ProgramIconPicture() {
-  InitIconResource();
+  LoadProgramIcons();
   QImage image(":/pixmora/icon.png");
   if (image.isNull()) return {};
   // Views show a picture pixel for pixel on the device; the icon is drawn at

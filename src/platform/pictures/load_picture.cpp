@@ -14,12 +14,12 @@
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_buffer.h"
-#include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/internal/picture_limit.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
-#include "platform/system/internal/cpu_budget.h"
+#include "platform/system/native/cpu_budget.h"
 
 namespace forms {
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/pictures/internal/load_picture_qt.h"
+#include "platform/pictures/native/qt_reader_limit.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "platform/pictures/picture.h"
 
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 
 namespace forms {
 

@@ -13,12 +13,9 @@
 
 namespace forms {
 
-struct PictureData;   // the decoded pixels; defined inside the layer
-class PendingPixels;  // pixels still on their way; defined inside the layer
-class Picture;
-namespace testing {
-bool PixelsStillComing(const Picture& picture);  // without waiting for them
-}  // namespace testing
+struct PictureData;    // the decoded pixels; defined inside the layer
+class PendingPixels;   // pixels still on their way; defined inside the layer
+struct PictureAccess;  // the layer's look at a picture's state
 
 class Picture {
  public:
@@ -44,7 +41,7 @@ class Picture {
   }
 
  private:
-  friend bool testing::PixelsStillComing(const Picture& picture);
+  friend struct PictureAccess;
   void Resolve() const noexcept;
 
   // Until the first look, only `pending_` is set; the look fills `data_`

@@ -15,10 +15,10 @@
 #include <optional>
 
 #include "platform/pictures/internal/load_picture_file.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/internal/picture_state.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 #include "platform/pictures/internal/worker_pool.h"
-#include "platform/testing/thumbnail_testing.h"
+#include "platform/pictures/native/picture_data.h"
 
 namespace forms {
 namespace {
@@ -78,7 +78,7 @@ Picture ReadDirectly(const PictureFile& file, const Reduction& to, std::size_t* 
 
 // One thumbnail's file and what reading it gave. `path` and `to` are set
 // before it is queued and never change; the rest is guarded by the mutex of
-// `Reads`.
+// `ThumbnailQueue`.
 struct ThumbnailRead {
   enum class Stage { kQueued, kReading, kDone };
   std::string path;
@@ -93,11 +93,11 @@ struct ThumbnailRead {
 // the full-size pixels that the reads in flight hold. One for the process
 // and never destroyed: the kept threads and the pictures of forms that live
 // to the end of the run use it until then.
-class Reads {
+class ThumbnailQueue {
  public:
-  static Reads& Shared() {
-    static Reads* reads = new Reads;
-    return *reads;
+  static ThumbnailQueue& Shared() {
+    static ThumbnailQueue* queue = new ThumbnailQueue;
+    return *queue;
   }
 
   void Queue(std::shared_ptr<ThumbnailRead> read) {
@@ -193,16 +193,17 @@ class Reads {
       ++readingInFull_;
       fullSizeBytes_ += bytes;
     }
-    struct Done {
-      Reads& reads;
+    // However the read ends, its full-size pixels leave the budget.
+    struct LeaveBudget {
+      ThumbnailQueue& reads;
       std::size_t bytes;
-      ~Done() {
+      ~LeaveBudget() {
         std::lock_guard lock(reads.mutex_);
         --reads.readingInFull_;
         reads.fullSizeBytes_ -= bytes;
         reads.changed_.notify_all();
       }
-    } done{*this, bytes};
+    } leave{*this, bytes};
     return Reduced(LoadPicture(file), read.to);
   }
 
@@ -232,7 +233,7 @@ std::shared_ptr<const PictureData> Placeholder(std::exception_ptr failure) noexc
 class PendingThumbnail final : public PendingPixels {
  public:
   explicit PendingThumbnail(std::shared_ptr<ThumbnailRead> read) : read_(std::move(read)) {}
-  ~PendingThumbnail() override { Reads::Shared().Drop(*read_); }
+  ~PendingThumbnail() override { ThumbnailQueue::Shared().Drop(*read_); }
 
   std::shared_ptr<const PictureData> Await() noexcept override {
     if (!pixels_) {
@@ -240,7 +241,7 @@ class PendingThumbnail final : public PendingPixels {
       // unreadable, or no picture although it is named .bmp) still gets
       // its thumbnail, so the page goes on.
       try {
-        pixels_ = Reads::Shared().Take(*read_);
+        pixels_ = ThumbnailQueue::Shared().Take(*read_);
       } catch (...) {
         pixels_ = Placeholder(std::current_exception());
       }
@@ -262,18 +263,17 @@ Picture LoadThumbnail(const std::string& path) {
   read->to = ForThisScreen();  // screens are the user-interface thread's to ask
   Picture picture(std::make_shared<PendingThumbnail>(read));
   picture.ReadFrom(path, true);
-  Reads::Shared().Queue(std::move(read));
+  ThumbnailQueue::Shared().Queue(std::move(read));
   // A worker's turn for every thumbnail asked: each reads the earliest one
   // still queued, so a page is read in the order its slots were filled, and
   // a turn finds nothing when the thumbnail was taken or let go before.
-  PostToWorkers([] { Reads::Shared().ReadNext(); });
+  PostToWorkers([] { ThumbnailQueue::Shared().ReadNext(); });
   return picture;
 }
 
 int ThumbnailMaxWidth() { return ForThisScreen().maxWidth; }
 int ThumbnailMaxHeight() { return ForThisScreen().maxHeight; }
 
-int testing::ThumbnailReadsBegun() { return Reads::Shared().Begun(); }
-bool testing::PixelsStillComing(const Picture& picture) { return picture.pending_ != nullptr; }
+int ThumbnailReadsBegun() { return ThumbnailQueue::Shared().Begun(); }
 
 }  // namespace forms

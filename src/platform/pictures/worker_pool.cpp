@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/system/internal/cpu_budget.h"
+#include "platform/system/native/cpu_budget.h"
 
 namespace forms {
 namespace {

@@ -5,24 +5,24 @@
 #include <QScreen>
 #include <optional>
 
-#include "platform/testing/app_testing.h"
+#include "platform/runtime/internal/app_identity.h"
 
 namespace forms {
 
 AppObject App;
 ScreenObject Screen;
 
-namespace {
-struct Identity {
-  std::string title = PIXMORA_APP_TITLE;
-  int major = PIXMORA_VERSION_MAJOR;
-  int minor = PIXMORA_VERSION_MINOR;
-  int revision = PIXMORA_VERSION_PATCH;
-};
-Identity& identity() {
-  static Identity id;
+AppIdentity BuiltAppIdentity() {
+  return {PIXMORA_APP_TITLE, PIXMORA_VERSION_MAJOR, PIXMORA_VERSION_MINOR, PIXMORA_VERSION_PATCH};
+}
+
+AppIdentity& CurrentAppIdentity() {
+  static AppIdentity id = BuiltAppIdentity();
   return id;
 }
+
+namespace {
+const AppIdentity& identity() { return CurrentAppIdentity(); }
 
 QScreen* primary() { return QGuiApplication::primaryScreen(); }
 double logicalDpiX() { return primary() ? primary()->logicalDotsPerInchX() : 96.0; }
@@ -43,15 +43,5 @@ Single ScreenObject::Width() const {
 Single ScreenObject::Height() const {
   return primary() ? static_cast<Single>(primary()->geometry().height() * 1440.0 / logicalDpiY()) : 0;
 }
-
-namespace testing {
-void SetAppTitle(const std::string& title) { identity().title = title; }
-void SetAppVersion(int major, int minor, int revision) {
-  identity().major = major;
-  identity().minor = minor;
-  identity().revision = revision;
-}
-void ResetAppIdentity() { identity() = Identity{}; }
-}  // namespace testing
 
 }  // namespace forms

@@ -9,12 +9,12 @@ ErrObject Err;
 
 namespace {
 
-struct Described {
+struct ErrorDescription {
   int number;
   const char* description;
 };
 
-constexpr Described kDescriptions[] = {
+constexpr ErrorDescription kDescriptions[] = {
     {kErrInvalidCall, "Invalid procedure call or argument"},
     {kErrOverflow, "Overflow"},
     {kErrOutOfMemory, "Out of memory"},
@@ -34,7 +34,7 @@ constexpr Described kDescriptions[] = {
 }  // namespace
 
 std::string DefaultDescription(int number) {
-  for (const Described& d : kDescriptions)
+  for (const ErrorDescription& d : kDescriptions)
     if (d.number == number) return d.description;
   return {};
 }

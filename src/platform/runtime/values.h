@@ -14,7 +14,7 @@ using Long = std::int32_t;
 class Integer {
  public:
   constexpr Integer() noexcept = default;
-  // Implicit, so literals read naturally (`PageStart = 0`); out of range raises 6.
+  // Implicit, so literals read naturally (`Cancel = 0`); out of range raises 6.
   Integer(long long v);  // NOLINT(google-explicit-constructor)
 
   constexpr std::int16_t value() const noexcept { return v_; }

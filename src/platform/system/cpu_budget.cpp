@@ -1,4 +1,4 @@
-#include "platform/system/internal/cpu_budget.h"
+#include "platform/system/native/cpu_budget.h"
 
 #include <sched.h>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/runtime/internal/byte_text.h"
+#include "platform/runtime/native/qstring_bytes.h"
 
 namespace forms {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/runtime/internal/byte_text.h"
+#include "platform/runtime/native/qstring_bytes.h"
 #include "platform/system/internal/checked_file.h"
 #include "platform/system/internal/registry_hive.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/runtime/internal/byte_text.h"
+#include "platform/runtime/native/qstring_bytes.h"
 
 namespace forms {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/runtime/errors.h"
-#include "platform/testing/shell_testing.h"
+#include "platform/system/internal/shell_observer.h"
 
 extern char** environ;
 
@@ -138,9 +138,9 @@ long long StartDetached(const std::string& path) {
   return grandchild > 0 ? grandchild : -1;
 }
 
-std::function<void(long long)>& shellWatch() {
-  static std::function<void(long long)> watch;
-  return watch;
+std::function<void(long long)>& shellObserver() {
+  static std::function<void(long long)> observer;
+  return observer;
 }
 }  // namespace
 
@@ -157,7 +157,7 @@ double Shell(const std::string& path, int windowStyle) {
   if (OthersMayReplace(path)) Raise(kErrPermissionDenied);
   const long long pid = StartDetached(path);
   if (pid < 0) Raise(kErrInvalidCall);
-  if (shellWatch()) shellWatch()(pid);
+  if (shellObserver()) shellObserver()(pid);
   return static_cast<double>(pid);
 }
 
@@ -169,8 +169,6 @@ std::string Dir(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-namespace testing {
-void WatchShell(std::function<void(long long pid)> started) { shellWatch() = std::move(started); }
-}  // namespace testing
+void ObserveShellStarts(std::function<void(long long pid)> started) { shellObserver() = std::move(started); }
 
 }  // namespace forms

@@ -1,4 +1,4 @@
-#include "platform/system/internal/taskbar.h"
+#include "platform/system/native/taskbar.h"
 
 #include <xcb/xcb.h>
 

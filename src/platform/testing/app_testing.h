@@ -1,8 +1,6 @@
 // Test hooks of the App object: a test build may show another title or version.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <string>
 
 namespace forms::testing {

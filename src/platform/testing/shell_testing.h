@@ -2,8 +2,6 @@
 // wait for them to end before it looks for what they left behind.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <functional>
 
 namespace forms::testing {

@@ -2,8 +2,6 @@
 // fresh run of the program's life cycle.
 #pragma once
 
-#include "platform/internal_only.h"
-
 class QWidget;
 class QAction;
 

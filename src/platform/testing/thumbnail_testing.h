@@ -4,8 +4,6 @@
 // pixels are still on their way, asked without waiting for them.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include "platform/pictures/picture.h"
 
 namespace forms::testing {

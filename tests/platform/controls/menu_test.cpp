@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/controls/internal/program_style.h"
+#include "platform/controls/native/program_style.h"
 #include "platform/forms.h"
 #include "platform/testing/testing.h"
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "platform/forms.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/testing/testing.h"
 
 using namespace forms;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "platform/pictures/internal/worker_pool.h"
-#include "platform/system/internal/cpu_budget.h"
+#include "platform/system/native/cpu_budget.h"
 
 namespace {
 

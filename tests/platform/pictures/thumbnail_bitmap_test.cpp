@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/picture_file.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 
 namespace {

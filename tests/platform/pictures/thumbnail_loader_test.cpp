@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "loading/form1_fixture.h"
-#include "platform/pictures/internal/picture_data.h"
 #include "platform/pictures/internal/worker_pool.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
 #include "platform/testing/thumbnail_testing.h"

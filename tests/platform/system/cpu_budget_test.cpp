@@ -13,7 +13,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "platform/system/internal/cpu_budget.h"
+#include "platform/system/native/cpu_budget.h"
 
 namespace {
 

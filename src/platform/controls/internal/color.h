@@ -1,8 +1,6 @@
 // Inside the layer: the run time's colours (&H00BBGGRR) and Qt's.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QColor>
 
 #include "platform/runtime/values.h"

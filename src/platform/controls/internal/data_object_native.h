@@ -1,8 +1,6 @@
 // Inside the layer only: a drop's data taken from Qt's mime data.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QMimeData>
 #include <memory>
 #include <string>

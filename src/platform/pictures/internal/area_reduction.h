@@ -5,8 +5,6 @@
 // reduced rows being gathered are held, never the source picture.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>

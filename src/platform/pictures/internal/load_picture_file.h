@@ -2,8 +2,6 @@
 // file before they decide how to read it: the file is opened and read once.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/picture.h"

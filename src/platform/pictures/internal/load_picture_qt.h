@@ -2,8 +2,6 @@
 // frame), ICO and CUR files, and JPEG or PNG streams embedded in a bitmap.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +20,6 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
 // The format name Qt's readers know the content by, or nullptr when it is
 // none of the non-bitmap formats LoadPicture accepts.
 const char* QtFormatOf(std::span<const std::uint8_t> bytes);
-
-// Lets Qt's readers allocate as much as our own limit allows (their own cap,
-// 128 MB, would refuse pictures ours allows). The cap is process-wide, so it
-// is set once at start-up, before any thread reads a picture.
-void LiftQtReaderLimit();
 
 // Brings `image` to sRGB from the colour space it was stored in.
 void ConvertToDisplayColours(QImage& image);

@@ -1,8 +1,6 @@
 // Pixel memory for a decoded picture, handed to QImage without a copy.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QImage>
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,6 @@
 // bus error, where a copy simply comes back short.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <span>

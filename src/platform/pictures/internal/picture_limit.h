@@ -1,8 +1,6 @@
 // How much memory one decoded picture may take.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <cstddef>
 
 namespace forms {

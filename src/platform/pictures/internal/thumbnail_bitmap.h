@@ -3,8 +3,6 @@
 // full-size picture never exists in memory.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QImage>
 #include <cstddef>
 #include <optional>

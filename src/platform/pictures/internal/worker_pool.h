@@ -5,8 +5,6 @@
 // for its threads than for its pictures.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <functional>
 
 namespace forms {

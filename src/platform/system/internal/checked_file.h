@@ -3,8 +3,6 @@
 // too large, or one swapped for any of these between a look and the open).
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <cstddef>
 #include <string>
 

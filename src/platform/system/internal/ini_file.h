@@ -9,8 +9,6 @@
 // text, with bytes that are not UTF-8 left as they are.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QString>
 #include <optional>
 #include <string>

@@ -4,8 +4,6 @@
 // Reading takes time and memory in proportion to the file.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>

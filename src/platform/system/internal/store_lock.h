@@ -10,8 +10,6 @@
 // descriptor that cannot block.
 #pragma once
 
-#include "platform/internal_only.h"
-
 #include <chrono>
 #include <string>
 

@@ -18,6 +18,7 @@ int PatternIndex(int x, int y, int colours) { return (x * 3 + y * 5 + x * y) % c
 
 std::vector<Rgba> Palette(int n) {
   std::vector<Rgba> p;
+  p.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     p.push_back(Rgba{static_cast<std::uint8_t>(i * 53 + 7), static_cast<std::uint8_t>(255 - i * 31),
                      static_cast<std::uint8_t>(i * 97), 255});

@@ -15,7 +15,7 @@
 
 #include "fixture_cases.h"
 #include "picture_files.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
 

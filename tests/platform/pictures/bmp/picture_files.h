@@ -13,7 +13,7 @@ namespace bmp_test {
 
 // Writes `bytes` as `name` in `dir` and gives its path.
 inline std::string Save(const QTemporaryDir& dir, const std::string& name, const Bytes& bytes) {
-  const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+  std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
   WriteFile(path, bytes);
   return path;
 }

@@ -4,8 +4,8 @@
 
 #include <QGuiApplication>
 
-#include "platform/pictures/internal/heap_policy.h"
-#include "platform/pictures/internal/load_picture_qt.h"
+#include "platform/pictures/native/heap_policy.h"
+#include "platform/pictures/native/qt_reader_limit.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

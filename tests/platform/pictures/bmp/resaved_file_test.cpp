@@ -17,7 +17,7 @@
 
 #include "fixture_writer.h"
 #include "picture_files.h"
-#include "platform/pictures/internal/picture_data.h"
+#include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/thumbnail_loader.h"
 #include "platform/runtime/errors.h"
@@ -123,7 +123,7 @@ class ResavedFile : public testing::TestWithParam<Case> {
   }
   // Whether `picture` has pixels, raising what its read raised.
   static bool Shows(const forms::Picture& picture) {
-    const std::shared_ptr<const forms::PictureData> data = picture.data();
+    const std::shared_ptr<const forms::PictureData>& data = picture.data();
     if (data && data->failure) std::rethrow_exception(data->failure);
     return data && !data->image.isNull();
   }

@@ -1,0 +1,11 @@
+# The program holds none of the test hooks. PROGRAM: the executable; NM: nm.
+execute_process(COMMAND ${NM} --demangle ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "[^\n]*forms::testing::[^\n]*" hooks "${symbols}")
+if(hooks)
+  list(JOIN hooks "\n  " listed)
+  message(FATAL_ERROR "test hooks in ${PROGRAM}:\n  ${listed}")
+endif()
+message(STATUS "no test hooks in ${PROGRAM}")
