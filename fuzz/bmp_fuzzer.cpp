@@ -1,10 +1,10 @@
-// Feeds arbitrary bytes through Inspect and DecodeRows, and reads every
-// output pixel so that memory the decoder left unwritten would show up under
-// the sanitizers. Straight alpha must give the colours that premultiplied
-// give the premultiplied picture. The same picture must come out decoded in bands on
-// several threads, copied out of the file in the smallest reads, a range
-// of rows at a time, and from a file that turns out shorter than it said,
-// as the file cut there.
+// Feeds arbitrary bytes through Inspect (InspectIcon for icons and cursors)
+// and DecodeRows, and reads every output pixel so that memory the decoder
+// left unwritten would show up under the sanitizers. Straight alpha must
+// give the colours that premultiplied give the premultiplied picture. The
+// same picture must come out decoded in bands on several threads, copied
+// out of the file in the smallest reads, a range of rows at a time, and
+// from a file that turns out shorter than it said, as the file cut there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -29,9 +29,6 @@ class CopyingSource final : public bmp::ByteSource {
     std::memcpy(scratch.data(), file_.data() + offset, n);
     return scratch.first(n);
   }
-  void Release(std::size_t offset, std::size_t length) const noexcept override {
-    if (offset > end_ || length > end_ - offset) std::abort();
-  }
 
  private:
   std::span<const std::uint8_t> file_;
@@ -47,11 +44,12 @@ struct Rows {
 
 // Rows [first, first + count) into a target of `count` rows, marked where
 // nothing is to be written.
-Rows Decode(const bmp::ByteSource& source, const bmp::Layout& L, int first, int count, bmp::DecodeOptions options) {
+Rows Decode(const bmp::ByteSource& source, const bmp::Layout& layout, int first, int count,
+            bmp::DecodeOptions options) {
   Rows rows;
-  rows.pixels.assign(static_cast<std::size_t>(L.width) * count, options.target_is_zeroed ? 0 : kMarker);
-  const bmp::Outcome out =
-      bmp::DecodeRows(source, L, first, count, {rows.pixels.data(), static_cast<std::size_t>(L.width)}, options);
+  rows.pixels.assign(static_cast<std::size_t>(layout.width) * count, options.target_is_zeroed ? 0 : kMarker);
+  const bmp::Outcome out = bmp::DecodeRows(source, layout, first, count,
+                                           {rows.pixels.data(), static_cast<std::size_t>(layout.width)}, options);
   if (out.error != bmp::Error::kNone) std::abort();
   rows.opaque = out.opaque;
   return rows;
@@ -64,22 +62,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kLimit = 2u << 20;
   const std::span<const std::uint8_t> file(data, size);
   const bmp::MemorySource in_place(file);
-  const bmp::Inspection in = bmp::Inspect(in_place, kLimit);
+  // Bitmap files, and icons and cursors (which start with a zero byte),
+  // whose image is a bitmap with a mask.
+  const auto inspect = size > 0 && data[0] == 0 ? &bmp::InspectIcon : &bmp::Inspect;
+  const bmp::Inspection in = inspect(in_place, kLimit);
   if (in.error != bmp::Error::kNone) return 0;
-  const bmp::Layout& L = in.layout;
-  if (L.encoding == bmp::Encoding::kEmbeddedJpeg || L.encoding == bmp::Encoding::kEmbeddedPng) {
-    if (L.embedded_offset + L.embedded_size > size) std::abort();
+  const bmp::Layout& layout = in.layout;
+  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng) {
+    if (layout.embedded_offset + layout.embedded_size > size) std::abort();
     return 0;
   }
-  if (L.icc_size > 0 && L.icc_offset + L.icc_size > size) std::abort();
+  if (layout.icc_size > 0 && layout.icc_offset + layout.icc_size > size) std::abort();
 
-  const Rows whole = Decode(in_place, L, 0, L.height, {});
+  const Rows whole = Decode(in_place, layout, 0, layout.height, {});
   bool opaque = true;
-  for (std::uint32_t p : whole.pixels) {
+  for (std::uint32_t pixel : whole.pixels) {
     // Premultiplied: no colour channel may exceed alpha.
-    const std::uint32_t a = p >> 24;
-    if (((p >> 16) & 255) > a || ((p >> 8) & 255) > a || (p & 255) > a) std::abort();
-    opaque &= a == 255;
+    const std::uint32_t alpha = pixel >> 24;
+    if (((pixel >> 16) & 255) > alpha || ((pixel >> 8) & 255) > alpha || (pixel & 255) > alpha) std::abort();
+    opaque &= alpha == 255;
   }
   if (whole.opaque && !opaque) std::abort();
 
@@ -87,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // premultiplied give exactly the premultiplied decode.
   bmp::DecodeOptions straight;
   straight.alpha = bmp::AlphaForm::kStraight;
-  const Rows colours = Decode(in_place, L, 0, L.height, straight);
+  const Rows colours = Decode(in_place, layout, 0, layout.height, straight);
   if (colours.opaque != whole.opaque) std::abort();
   for (std::size_t i = 0; i < colours.pixels.size(); ++i) {
-    const std::uint32_t p = colours.pixels[i], a = p >> 24;
-    if (bmp::detail::Premultiplied((p >> 16) & 255, (p >> 8) & 255, p & 255, a) != whole.pixels[i]) std::abort();
+    const std::uint32_t pixel = colours.pixels[i], alpha = pixel >> 24;
+    if (bmp::detail::Premultiplied((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255, alpha) != whole.pixels[i])
+      std::abort();
   }
 
   // Bands side by side, on a marked target reading the file in place and on
@@ -106,40 +108,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       banded.target_is_zeroed = zeroed;
       banded.bytes_per_read = zeroed ? 1 : banded.bytes_per_read;
       const Rows again =
-          Decode(zeroed ? static_cast<const bmp::ByteSource&>(copied) : in_place, L, 0, L.height, banded);
+          Decode(zeroed ? static_cast<const bmp::ByteSource&>(copied) : in_place, layout, 0, layout.height, banded);
       if (again.pixels != whole.pixels || again.opaque != whole.opaque) std::abort();
     }
   }
 
   // A range of rows picked from the input, partly outside the picture at
   // times: the rows inside are the whole picture's, those outside untouched.
-  const int first = static_cast<int>(size % (static_cast<std::size_t>(L.height) + 2)) - 1;
-  const int count = static_cast<int>((size / 3) % (static_cast<std::size_t>(L.height) + 2));
+  const int first = static_cast<int>(size % (static_cast<std::size_t>(layout.height) + 2)) - 1;
+  const int count = static_cast<int>((size / 3) % (static_cast<std::size_t>(layout.height) + 2));
   banded.target_is_zeroed = false;
   banded.bytes_per_read = 1;
-  const Rows range = Decode(size % 4 < 2 ? in_place : static_cast<const bmp::ByteSource&>(copied), L, first, count,
+  const Rows range = Decode(size % 4 < 2 ? in_place : static_cast<const bmp::ByteSource&>(copied), layout, first, count,
                             size % 3 == 0 ? banded : bmp::DecodeOptions{});
   for (int i = 0; i < count; ++i) {
     const int y = first + i;
-    const auto row = range.pixels.begin() + static_cast<std::ptrdiff_t>(i) * L.width;
-    if (y < 0 || y >= L.height) {
-      if (std::any_of(row, row + L.width, [](std::uint32_t p) { return p != kMarker; })) std::abort();
-    } else if (!std::equal(row, row + L.width, whole.pixels.begin() + static_cast<std::ptrdiff_t>(y) * L.width)) {
+    const auto row = range.pixels.begin() + static_cast<std::ptrdiff_t>(i) * layout.width;
+    if (y < 0 || y >= layout.height) {
+      if (std::any_of(row, row + layout.width, [](std::uint32_t pixel) { return pixel != kMarker; })) std::abort();
+    } else if (!std::equal(row, row + layout.width,
+                           whole.pixels.begin() + static_cast<std::ptrdiff_t>(y) * layout.width)) {
       std::abort();
     }
   }
 
   // A read that comes back short is the end of the file: inspected and
   // decoded through it, a file that shrank reads as the file cut there.
-  if (size % 5 == 0 && size > L.pixel_offset + 1) {
-    const std::size_t end = L.pixel_offset + 1 + (size / 5) % (size - L.pixel_offset - 1);
+  if (size % 5 == 0 && size > layout.pixel_offset + 1) {
+    const std::size_t end = layout.pixel_offset + 1 + (size / 5) % (size - layout.pixel_offset - 1);
     const bmp::MemorySource cut(file.first(end));
     const CopyingSource shrunk(file, end);
-    const bmp::Inspection cut_in = bmp::Inspect(cut, kLimit), shrunk_in = bmp::Inspect(shrunk, kLimit);
+    const bmp::Inspection cut_in = inspect(cut, kLimit), shrunk_in = inspect(shrunk, kLimit);
     if ((cut_in.error == bmp::Error::kNone) != (shrunk_in.error == bmp::Error::kNone)) std::abort();
     if (cut_in.error != bmp::Error::kNone) return 0;
-    const Rows expected = Decode(cut, cut_in.layout, 0, L.height, {});
-    const Rows got = Decode(shrunk, shrunk_in.layout, 0, L.height, banded);
+    const Rows expected = Decode(cut, cut_in.layout, 0, layout.height, {});
+    const Rows got = Decode(shrunk, shrunk_in.layout, 0, layout.height, banded);
     if (got.pixels != expected.pixels || got.opaque != expected.opaque) std::abort();
   }
   return 0;

@@ -42,24 +42,24 @@ const Case kCases[] = {
 // Photographs are noisy, drawings are runs: uncompressed cases get noise,
 // the RLE case runs of 1 to 40 pixels with some literal stretches.
 Bytes Generate(const Case& c) {
-  bmp_test::BitmapHeaders hd;
-  hd.width = c.width;
-  hd.height = c.height;
-  hd.bits_per_pixel = static_cast<std::uint16_t>(c.bpp);
-  hd.compression = c.compression;
+  bmp_test::BitmapHeaders headers;
+  headers.width = c.width;
+  headers.height = c.height;
+  headers.bits_per_pixel = static_cast<std::uint16_t>(c.bpp);
+  headers.compression = c.compression;
   // Bit fields, with an alpha mask for compression 6: noise in every
   // channel, so nearly every pixel is partly transparent.
   if (c.compression == 3 || c.compression == 6) {
-    hd.masks[0] = 0xFF0000;
-    hd.masks[1] = 0xFF00;
-    hd.masks[2] = 0xFF;
-    hd.masks[3] = c.compression == 6 ? 0xFF000000 : 0;
-    hd.extra_masks = c.compression == 6 ? 4 : 3;
+    headers.masks[0] = 0xFF0000;
+    headers.masks[1] = 0xFF00;
+    headers.masks[2] = 0xFF;
+    headers.masks[3] = c.compression == 6 ? 0xFF000000 : 0;
+    headers.extra_masks = c.compression == 6 ? 4 : 3;
   }
   if (c.bpp <= 8)
     for (int i = 0; i < (1 << c.bpp); ++i)
-      hd.palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
-                            static_cast<std::uint8_t>(i * 13), 255});
+      headers.palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                                 static_cast<std::uint8_t>(i * 13), 255});
   std::uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   Bytes pixels;
@@ -90,7 +90,7 @@ Bytes Generate(const Case& c) {
       std::memcpy(&pixels[i], &r, std::min<std::size_t>(4, pixels.size() - i));
     }
   }
-  return bmp_test::AssembleBitmap(hd, pixels);
+  return bmp_test::AssembleBitmap(headers, pixels);
 }
 
 QTemporaryDir& Folder() {

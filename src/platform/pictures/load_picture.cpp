@@ -1,12 +1,14 @@
-// LoadPicture: the content decides the reader. Bitmaps go to our own
-// decoder, which writes straight into the picture's final buffer; the other
-// formats the run time accepts go to Qt's readers.
+// LoadPicture: the content decides the reader. Bitmaps, and icons and
+// cursors stored as bitmaps, go to our own decoder, which writes straight
+// into the picture's final buffer; the other formats the run time accepts
+// go to Qt's readers.
 #include <time.h>
 
 #include <QColorSpace>
 #include <QImage>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -42,16 +44,10 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
   return file.Bytes(offset, there, storage);
 }
 
-QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
-  const bmp::Inspection inspection = bmp::Inspect(file, limit);
-  if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
-  const bmp::Layout& layout = inspection.layout;
-  std::vector<std::uint8_t> storage;
-
-  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
-    return ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
-                      layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
-
+// The pixels `layout` describes, decoded straight into the picture's
+// buffer. With `keep_alpha` the picture has an alpha channel even where
+// every pixel came out opaque.
+QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::AlphaForm alpha, bool keep_alpha) {
   PictureBuffer buffer(layout.output_bytes);
   bmp::DecodeOptions options;
   options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
@@ -62,10 +58,23 @@ QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm a
   if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
 
   // Opaque pixels are 0xFFRRGGBB, which is exactly Format_RGB32.
-  QImage image = buffer.IntoImage(layout.width, layout.height,
-                                  outcome.opaque                            ? QImage::Format_RGB32
-                                  : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
-                                                                            : QImage::Format_ARGB32);
+  return buffer.IntoImage(layout.width, layout.height,
+                          outcome.opaque && !keep_alpha             ? QImage::Format_RGB32
+                          : alpha == bmp::AlphaForm::kPremultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_ARGB32);
+}
+
+QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
+  const bmp::Inspection inspection = bmp::Inspect(file, limit);
+  if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
+  const bmp::Layout& layout = inspection.layout;
+  std::vector<std::uint8_t> storage;
+
+  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
+    return ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
+                      layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
+
+  QImage image = DecodePixels(file, layout, alpha, false);
   if (layout.icc_size > 0) {
     const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
     const QColorSpace profile = QColorSpace::fromIccProfile(
@@ -76,6 +85,20 @@ QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm a
     }
   }
   return image;
+}
+
+// An icon or a cursor: the image its directory names first. One stored as
+// a bitmap comes through our decoder, its mask applied; one stored as PNG
+// goes to Qt's icon reader with the whole file. Icons are pictures with an
+// alpha channel even where every pixel is opaque.
+QImage DecodeIcon(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
+  const bmp::Inspection inspection = bmp::InspectIcon(file, limit);
+  if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
+  if (inspection.layout.encoding == bmp::Encoding::kEmbeddedPng) {
+    std::vector<std::uint8_t> storage;
+    return ReadWithQt(ForQtReader(file, 0, file.size(), limit, storage), "ico", limit, alpha);
+  }
+  return DecodePixels(file, inspection.layout, alpha, true);
 }
 
 // The pixels of the file read last, while anybody still shows them. Every
@@ -144,9 +167,12 @@ Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha) {
   const std::span<const std::uint8_t> head = file.Read(0, scratch);
 
   auto data = std::make_shared<PictureData>();
+  const char* format = QtFormatOf(head);
   if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
     data->image = DecodeBitmap(file, limit, alpha);
-  } else if (const char* format = QtFormatOf(head)) {
+  } else if (format && std::strcmp(format, "ico") == 0) {
+    data->image = DecodeIcon(file, limit, alpha);
+  } else if (format) {
     std::vector<std::uint8_t> storage;
     data->image = ReadWithQt(ForQtReader(file, 0, file.size(), limit, storage), format, limit, alpha);
   } else {

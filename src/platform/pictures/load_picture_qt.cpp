@@ -74,8 +74,7 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
     Raise(kErrInvalidPicture);
   }
   // In straight form the colours stay as the reader gave them: as the file
-  // stores them, for PNG and GIF. (Icons stored as bitmaps come from Qt's
-  // reader premultiplied already.)
+  // stores them, for PNG (icons' too) and GIF.
   const QImage::Format withAlpha =
       alpha == bmp::AlphaForm::kStraight ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
   image.convertTo(image.hasAlphaChannel() ? withAlpha : QImage::Format_RGB32);

@@ -186,7 +186,8 @@ TEST_P(NamesNotUtf8Test, TheChoiceIsTheFilesOwnBytes) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const pixmora_test::RemovedByBytes removed(folder);
   for (const std::string& name : GetParam().files) {
-    const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string file = std::string(folder).append("/").append(name);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
   }

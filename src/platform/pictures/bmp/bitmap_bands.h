@@ -28,8 +28,8 @@ struct StoredRows {
 
   int count() const { return last - first; }
 
-  std::uint32_t* Row(const Layout& L, int stored) const {
-    const int picture = L.top_down ? stored : L.height - 1 - stored;
+  std::uint32_t* Row(const Layout& layout, int stored) const {
+    const int picture = layout.top_down ? stored : layout.height - 1 - stored;
     return target.pixels + static_cast<std::size_t>(picture - target_row) * target.stride;
   }
 
@@ -41,8 +41,8 @@ struct StoredRows {
   }
 };
 
-inline unsigned BandsFor(const Layout& L, const StoredRows& rows, const DecodeOptions& options) {
-  const std::size_t output = static_cast<std::size_t>(L.width) * 4 * static_cast<std::size_t>(rows.count());
+inline unsigned BandsFor(const Layout& layout, const StoredRows& rows, const DecodeOptions& options) {
+  const std::size_t output = static_cast<std::size_t>(layout.width) * 4 * static_cast<std::size_t>(rows.count());
   const std::size_t by_size = std::max<std::size_t>(1, output / std::max<std::size_t>(1, options.bytes_per_band));
   const std::size_t bands = std::min<std::size_t>(
       {std::max(1u, options.threads), by_size, static_cast<std::size_t>(std::max(1, rows.count()))});
@@ -65,7 +65,7 @@ void RunBands(unsigned bands, Band&& band) {
     }
   }
   for (unsigned i : here) band(i);
-  for (auto& w : workers) w.join();
+  for (auto& worker : workers) worker.join();
 }
 
 }  // namespace bmp::detail

@@ -8,14 +8,16 @@
 
 namespace bmp::detail {
 
-inline std::uint16_t Le16(const std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-inline std::uint32_t Le32(const std::uint8_t* p) noexcept {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+inline std::uint16_t Le16(const std::uint8_t* bytes) noexcept {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-inline std::int32_t Le32Signed(const std::uint8_t* p) noexcept { return static_cast<std::int32_t>(Le32(p)); }
+inline std::uint32_t Le32(const std::uint8_t* bytes) noexcept {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+inline std::int32_t Le32Signed(const std::uint8_t* bytes) noexcept { return static_cast<std::int32_t>(Le32(bytes)); }
 
 // a + b <= limit, without wrapping.
 inline bool FitsWithin(std::size_t a, std::size_t b, std::size_t limit) noexcept {
@@ -23,9 +25,9 @@ inline bool FitsWithin(std::size_t a, std::size_t b, std::size_t limit) noexcept
 }
 
 inline std::optional<std::size_t> CheckedMul(std::size_t a, std::size_t b) noexcept {
-  std::size_t r;
-  if (__builtin_mul_overflow(a, b, &r)) return std::nullopt;
-  return r;
+  std::size_t product;
+  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
+  return product;
 }
 
 }  // namespace bmp::detail

@@ -22,77 +22,88 @@ struct Rows {
   const detail::RowTables& tables;
   const DecodeOptions& options;
 
+  // Applies the mask of stored row `row` to its first `count` pixels, as
+  // far as the file holds it; true when it made any of them transparent.
+  bool Mask(detail::SourceWindow& masks, int row, int count, std::uint32_t* dst) const {
+    const std::size_t row_data = (static_cast<std::size_t>(layout.width) + 7) / 8;
+    const std::size_t start = layout.mask_offset + static_cast<std::size_t>(row) * layout.mask_row_bytes;
+    const std::size_t have = std::min(row_data, masks.Get(start, row_data, masks.capacity()));
+    const int covered = static_cast<int>(std::min(static_cast<std::size_t>(count), have * 8));
+    return covered > 0 && detail::ApplyMask(masks.At(start), covered, tables.straight, dst);
+  }
+
   // True when all rows came out opaque.
   bool Band(const detail::StoredRows& rows) const {
-    const Layout& L = layout;
-    const std::size_t row_data = (static_cast<std::size_t>(L.width) * L.bits_per_pixel + 7) / 8;
-    const std::size_t band_start = L.pixel_offset + static_cast<std::size_t>(rows.first) * L.row_bytes;
-    const std::size_t band_end = L.pixel_offset + static_cast<std::size_t>(rows.last) * L.row_bytes;
+    const std::size_t bits_per_pixel = static_cast<std::size_t>(layout.bits_per_pixel);
+    const std::size_t row_data = (static_cast<std::size_t>(layout.width) * bits_per_pixel + 7) / 8;
+    const std::size_t band_start = layout.pixel_offset + static_cast<std::size_t>(rows.first) * layout.row_bytes;
+    const std::size_t band_end = layout.pixel_offset + static_cast<std::size_t>(rows.last) * layout.row_bytes;
     // Whole rows a read at a time, never past the band.
-    detail::SourceWindow in(source, std::max(L.row_bytes, std::min(options.bytes_per_read, band_end - band_start)),
-                            band_start);
+    detail::SourceWindow in(source,
+                            std::max(layout.row_bytes, std::min(options.bytes_per_read, band_end - band_start)));
+    // An icon's mask, read beside the pixels; it reads nothing otherwise.
+    detail::SourceWindow masks(source, std::max(layout.mask_row_bytes, options.bytes_per_read));
     bool opaque = true;
-    for (int r = rows.first; r < rows.last; ++r) {
-      std::uint32_t* dst = rows.Row(L, r);
+    for (int row = rows.first; row < rows.last; ++row) {
+      std::uint32_t* dst = rows.Row(layout, row);
       // Rows past the end of the file stay transparent; the row the file
       // ends in keeps the whole pixels it has.
-      const std::size_t start = L.pixel_offset + static_cast<std::size_t>(r) * L.row_bytes;
+      const std::size_t start = layout.pixel_offset + static_cast<std::size_t>(row) * layout.row_bytes;
       const std::size_t have = std::min(row_data, in.Get(start, row_data, band_end - start));
-      const int count = static_cast<int>(std::min<std::size_t>(L.width, have * 8 / L.bits_per_pixel));
-      if (count > 0) opaque &= detail::ConvertRow(L, tables, in.At(start), count, dst);
-      if (count < L.width) {
-        if (!options.target_is_zeroed) std::fill(dst + count, dst + L.width, detail::kTransparent);
+      const int count = static_cast<int>(std::min(static_cast<std::size_t>(layout.width), have * 8 / bits_per_pixel));
+      if (count > 0) opaque &= detail::ConvertRow(layout, tables, in.At(start), count, dst);
+      if (count > 0 && layout.mask_row_bytes != 0) opaque &= !Mask(masks, row, count, dst);
+      if (count < layout.width) {
+        if (!options.target_is_zeroed) std::fill(dst + count, dst + layout.width, detail::kTransparent);
         opaque = false;
       }
-      in.Passed(start + L.row_bytes);
     }
-    in.Done(band_end);
     return opaque;
   }
 };
 
 }  // namespace
 
-Outcome DecodeRows(const ByteSource& source, const Layout& L, int first_row, int row_count, const Target& target,
+Outcome DecodeRows(const ByteSource& source, const Layout& layout, int first_row, int row_count, const Target& target,
                    const DecodeOptions& options) {
   Outcome outcome;
-  if (L.encoding == Encoding::kEmbeddedJpeg || L.encoding == Encoding::kEmbeddedPng) {
+  if (layout.encoding == Encoding::kEmbeddedJpeg || layout.encoding == Encoding::kEmbeddedPng) {
     outcome.error = Error::kUnsupported;
     return outcome;
   }
   const long long from = std::max(first_row, 0);
-  const long long to = std::min<long long>(static_cast<long long>(first_row) + std::max(row_count, 0), L.height);
+  const long long to = std::min<long long>(static_cast<long long>(first_row) + std::max(row_count, 0), layout.height);
   if (from >= to) return outcome;
   detail::StoredRows rows;
-  rows.first = static_cast<int>(L.top_down ? from : L.height - to);
-  rows.last = static_cast<int>(L.top_down ? to : L.height - from);
+  rows.first = static_cast<int>(layout.top_down ? from : layout.height - to);
+  rows.last = static_cast<int>(layout.top_down ? to : layout.height - from);
   rows.target = target;
   rows.target_row = first_row;
 
-  switch (L.encoding) {
+  switch (layout.encoding) {
     case Encoding::kRle8:
     case Encoding::kRle4:
     case Encoding::kRle24:
-      outcome.opaque = detail::DecodeRle(source, L, rows, options);
+      outcome.opaque = detail::DecodeRle(source, layout, rows, options);
       return outcome;
     case Encoding::kHuffman1d:
-      outcome.opaque = detail::DecodeHuffman1d(source, L, rows, options);
+      outcome.opaque = detail::DecodeHuffman1d(source, layout, rows, options);
       return outcome;
     default:
       break;
   }
 
   detail::RowTables tables;
-  detail::PrepareRowTables(L, options.alpha, &tables);
-  const Rows decode{source, L, tables, options};
-  const unsigned bands = detail::BandsFor(L, rows, options);
+  detail::PrepareRowTables(layout, options.alpha, &tables);
+  const Rows decode{source, layout, tables, options};
+  const unsigned bands = detail::BandsFor(layout, rows, options);
   if (bands <= 1) {
     outcome.opaque = decode.Band(rows);
     return outcome;
   }
   std::vector<char> opaque(bands, 0);
   detail::RunBands(bands, [&](unsigned i) { opaque[i] = decode.Band(rows.Band(i, bands)); });
-  outcome.opaque = std::all_of(opaque.begin(), opaque.end(), [](char o) { return o != 0; });
+  outcome.opaque = std::all_of(opaque.begin(), opaque.end(), [](char band_opaque) { return band_opaque != 0; });
   return outcome;
 }
 

@@ -77,6 +77,12 @@ struct Layout {
   std::size_t icc_offset = 0;
   std::size_t icc_size = 0;
 
+  // The 1-bit mask of an icon's image, whose set bits make pixels
+  // transparent: rows of `mask_row_bytes` from `mask_offset`, stored in the
+  // order of the pixel rows (0 bytes when the image has none to apply).
+  std::size_t mask_offset = 0;
+  std::size_t mask_row_bytes = 0;
+
   // Palette already in output form; entries past the file's palette are
   // opaque black, so every index maps to something.
   std::array<std::uint32_t, 256> palette{};
@@ -93,6 +99,20 @@ struct Inspection {
 // picture is. Reads the first few kilobytes at most. A picture whose output
 // would exceed `max_output_bytes` gives kTooLarge.
 Inspection Inspect(const ByteSource& source, std::size_t max_output_bytes);
+
+// Checks an image as icon and cursor files store it, at `offset` of the
+// file `source` reads: a bitmap without a file header, uncompressed, whose
+// info header gives twice the picture's height, its pixels followed by a
+// 1-bit mask. The mask is applied to every bit count but 32; a 32-bit image
+// has its alpha channel instead, unless every alpha byte is zero. Reads the
+// headers and, for 32 bits, the pixels' alpha bytes.
+Inspection InspectIconImage(const ByteSource& source, std::size_t offset, std::size_t max_output_bytes);
+
+// Checks an icon or cursor file and the image it shows, the first of its
+// directory. An image stored as PNG comes as kEmbeddedPng, the stream
+// located, its sides as the directory gives them; kNotBitmap when the file
+// does not start like an icon or a cursor.
+Inspection InspectIcon(const ByteSource& source, std::size_t max_output_bytes);
 
 // Where decoded rows go: the first row asked for at `pixels`, each next one
 // `stride` pixels on.

@@ -14,36 +14,36 @@
 namespace bmp::detail {
 namespace {
 
-constexpr int kPeekBits = 13;  // the longest code
+constexpr std::size_t kPeekBits = 13;  // the longest code
 
 struct Entry {
   std::int16_t run = -1;  // -1: no code starts with these bits
   std::int8_t length = 0;
 };
-using Table = std::array<Entry, 1 << kPeekBits>;
+using Table = std::array<Entry, std::size_t{1} << kPeekBits>;
 
-void Add(Table& t, const char* code, int run) {
-  const int len = static_cast<int>(std::strlen(code));
-  int value = 0;
-  for (int i = 0; i < len; ++i) value = value * 2 + (code[i] == '1');
-  const int first = value << (kPeekBits - len);
-  for (int i = 0; i < (1 << (kPeekBits - len)); ++i)
-    t[first + i] = Entry{static_cast<std::int16_t>(run), static_cast<std::int8_t>(len)};
+void Add(Table& table, const char* code, int run) {
+  const std::size_t length = std::strlen(code);
+  std::size_t value = 0;
+  for (std::size_t i = 0; i < length; ++i) value = value * 2 + (code[i] == '1');
+  const std::size_t first = value << (kPeekBits - length);
+  for (std::size_t i = 0; i < (std::size_t{1} << (kPeekBits - length)); ++i)
+    table[first + i] = Entry{static_cast<std::int16_t>(run), static_cast<std::int8_t>(length)};
 }
 
 Table Build(bool white) {
-  Table t{};
+  Table table{};
   const auto& terminating = white ? kWhiteTerminating : kBlackTerminating;
   const auto& makeup = white ? kWhiteMakeup : kBlackMakeup;
-  for (int i = 0; i < 64; ++i) Add(t, terminating[i], i);
-  for (int i = 0; i < 27; ++i) Add(t, makeup[i], 64 * (i + 1));
-  for (int i = 0; i < 13; ++i) Add(t, kSharedMakeup[i], 1792 + 64 * i);
-  return t;
+  for (std::size_t i = 0; i < terminating.size(); ++i) Add(table, terminating[i], static_cast<int>(i));
+  for (std::size_t i = 0; i < makeup.size(); ++i) Add(table, makeup[i], 64 * static_cast<int>(i + 1));
+  for (std::size_t i = 0; i < kSharedMakeup.size(); ++i) Add(table, kSharedMakeup[i], 1792 + 64 * static_cast<int>(i));
+  return table;
 }
 
 const Table& Codes(bool white) {
-  static const Table w = Build(true), b = Build(false);
-  return white ? w : b;
+  static const Table white_codes = Build(true), black_codes = Build(false);
+  return white ? white_codes : black_codes;
 }
 
 // The stream's bits, most significant first, through a window that always
@@ -56,23 +56,21 @@ class BitReader {
     return pos_ >= bits_;
   }
   // Past the end reads as zeros.
-  unsigned Peek(int n) {
+  unsigned Peek(std::size_t n) {
     Ensure();
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
+    unsigned value = 0;
+    for (std::size_t i = 0; i < n; ++i) {
       const std::size_t at = pos_ + i;
-      const unsigned bit = at < bits_ ? (p_[at >> 3] >> (7 - (at & 7))) & 1 : 0;
-      v = v * 2 + bit;
+      const unsigned bit = at < bits_ ? (bytes_[at >> 3] >> (7 - (at & 7))) & 1 : 0;
+      value = value * 2 + bit;
     }
-    return v;
+    return value;
   }
-  void Skip(int n) { pos_ += n; }
+  void Skip(std::size_t n) { pos_ += n; }
   std::size_t Left() {
     Ensure();
     return pos_ < bits_ ? bits_ - pos_ : 0;
   }
-  // The offset of the byte the next bit is in.
-  std::size_t offset() const { return offset_ + pos_ / 8; }
 
  private:
   void Ensure() {
@@ -81,17 +79,16 @@ class BitReader {
   void Refill() {
     offset_ += pos_ / 8;
     pos_ %= 8;
-    in_.Passed(offset_);
     const std::size_t need = (pos_ + kPeekBits + 7) / 8;
     const std::size_t have = in_.Get(offset_, need, in_.capacity());
-    p_ = have > 0 ? in_.At(offset_) : nullptr;
+    bytes_ = have > 0 ? in_.At(offset_) : nullptr;
     bits_ = have * 8;
     ends_ = have < need;
   }
 
   SourceWindow& in_;
-  std::size_t offset_;  // of p_[0]
-  const std::uint8_t* p_ = nullptr;
+  std::size_t offset_;  // of bytes_[0]
+  const std::uint8_t* bytes_ = nullptr;
   std::size_t bits_ = 0, pos_ = 0;
   bool ends_ = false;  // the file ends within the window
 };
@@ -102,11 +99,11 @@ long ReadRun(BitReader& in, bool white) {
   long run = 0;
   for (;;) {
     if (in.AtEnd()) return -1;
-    const Entry e = Codes(white)[in.Peek(kPeekBits)];
-    if (e.run < 0 || static_cast<std::size_t>(e.length) > in.Left()) return -1;
-    in.Skip(e.length);
-    run += e.run;
-    if (e.run < 64) return run;
+    const Entry code = Codes(white)[in.Peek(kPeekBits)];
+    if (code.run < 0 || static_cast<std::size_t>(code.length) > in.Left()) return -1;
+    in.Skip(static_cast<std::size_t>(code.length));
+    run += code.run;
+    if (code.run < 64) return run;
   }
 }
 
@@ -126,14 +123,14 @@ void SkipLineStarts(BitReader& in) {
 // One row: runs alternating white and black, starting with white, until
 // the row is full. False when the data ends or breaks off first.
 template <class Out>
-bool ReadLine(BitReader& in, const Layout& L, Out& out) {
+bool ReadLine(BitReader& in, const Layout& layout, Out& out) {
   SkipLineStarts(in);
   if (in.AtEnd()) return false;
   bool white = true;
-  for (long x = 0; x < L.width; white = !white) {
+  for (long x = 0; x < layout.width; white = !white) {
     const long run = ReadRun(in, white);
     if (run < 0) return false;
-    out.Run(L.palette[white ? 0 : 1], static_cast<int>(std::min<long>(run, L.width)));
+    out.Run(layout.palette[white ? 0 : 1], static_cast<int>(std::min<long>(run, layout.width)));
     x += run;
   }
   out.NextLine();
@@ -142,19 +139,19 @@ bool ReadLine(BitReader& in, const Layout& L, Out& out) {
 
 }  // namespace
 
-bool DecodeHuffman1d(const ByteSource& source, const Layout& L, const StoredRows& rows, const DecodeOptions& options) {
+bool DecodeHuffman1d(const ByteSource& source, const Layout& layout, const StoredRows& rows,
+                     const DecodeOptions& options) {
   // A code is 13 bits at most, so three bytes hold one wherever it starts.
-  SourceWindow window(source, std::max<std::size_t>(options.bytes_per_read, 3), L.pixel_offset);
-  BitReader in(window, L.pixel_offset);
+  SourceWindow window(source, std::max<std::size_t>(options.bytes_per_read, 3));
+  BitReader in(window, layout.pixel_offset);
   // Where a row's codes start is known only from the rows before it: those
   // before the range are read and dropped.
-  StreamTracker before(L.width, rows.first);
+  StreamTracker before(layout.width, rows.first);
   bool more = true;
-  while (more && !before.Done()) more = ReadLine(in, L, before);
-  StreamCursor out(L, rows, options.target_is_zeroed);
-  while (more && !out.Done()) more = ReadLine(in, L, out);
+  while (more && !before.Done()) more = ReadLine(in, layout, before);
+  StreamCursor out(layout, rows, options.target_is_zeroed);
+  while (more && !out.Done()) more = ReadLine(in, layout, out);
   out.Finish();
-  window.Done(in.offset());
   return out.opaque();
 }
 

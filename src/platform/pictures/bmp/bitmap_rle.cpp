@@ -24,87 +24,86 @@ constexpr std::size_t kLongestOp = 2 + 255 * 3 + 1;
 
 constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
 
-std::uint32_t Bgr(const std::uint8_t* s) { return Opaque(s[2], s[1], s[0]); }
+std::uint32_t Bgr(const std::uint8_t* bytes) { return Opaque(bytes[2], bytes[1], bytes[0]); }
 
-// Follows the stream from `offset` until `out` is done or the stream ends,
-// and gives the offset of the operation it stopped at. `at_op(offset, out)`
-// comes before each operation; it stops the walk by returning false.
+// Follows the stream from `offset` until `out` is done or the stream ends.
+// `at_op(offset, out)` comes before each operation; it stops the walk by
+// returning false.
 template <Encoding kEncoding, class Out, class AtOp>
-std::size_t Walk(const Layout& L, SourceWindow& in, std::size_t offset, Out& out, AtOp&& at_op) {
-  const auto& pal = L.palette;
+void Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, AtOp&& at_op) {
+  const auto& palette = layout.palette;
   for (;;) {
     // Operations are taken whole from the window, which moves on before one
     // that might not be, unless the file ends inside it.
     const std::size_t have = in.Get(offset, kLongestOp, in.capacity());
-    if (have < 2) return offset;
+    if (have < 2) return;
     const std::uint8_t* const base = in.At(offset);
     const std::uint8_t* const end = base + have;
     const std::uint8_t* const moves_on = have < kLongestOp ? end : end - kLongestOp;
-    const std::uint8_t* p = base;
-    auto left = [&] { return static_cast<std::size_t>(end - p); };
+    const std::uint8_t* op = base;
+    auto left = [&] { return static_cast<std::size_t>(end - op); };
 
-    while (p <= moves_on) {
-      const std::size_t at = offset + static_cast<std::size_t>(p - base);
-      in.Passed(at);
-      if (out.Done() || left() < 2 || !at_op(at, out)) return at;
-      const int count = p[0];
-      const int value = p[1];
+    while (op <= moves_on) {
+      const std::size_t at = offset + static_cast<std::size_t>(op - base);
+      if (out.Done() || left() < 2 || !at_op(at, out)) return;
+      const int count = op[0];
+      const unsigned value = op[1];
       if (count > 0) {
         if constexpr (kEncoding == Encoding::kRle8) {
-          out.Run(pal[value], count);
-          p += 2;
+          out.Run(palette[value], count);
+          op += 2;
         } else if constexpr (kEncoding == Encoding::kRle4) {
           // Two colours alternate, high nibble first.
-          const std::uint32_t first = pal[value >> 4], second = pal[value & 15];
+          const std::uint32_t first = palette[value >> 4], second = palette[value & 15];
           out.Span(count, [&](std::uint32_t* dst, int n) {
             for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? second : first;
           });
-          p += 2;
+          op += 2;
         } else {
-          if (left() < 4) return at;
-          out.Run(Bgr(p + 1), count);
-          p += 4;
+          if (left() < 4) return;
+          out.Run(Bgr(op + 1), count);
+          op += 4;
         }
         continue;
       }
-      p += 2;
+      op += 2;
       if (value == 0) {
         out.NextLine();
       } else if (value == 1) {
-        return at;
+        return;
       } else if (value == 2) {
-        if (left() < 2) return at;
-        out.Delta(p[0], p[1]);
-        p += 2;
+        if (left() < 2) return;
+        out.Delta(op[0], op[1]);
+        op += 2;
       } else {
         // A literal run, padded to a whole number of 16-bit words; cut short,
         // it keeps the whole pixels it has.
-        const int n = value;
-        std::size_t bytes = kEncoding == Encoding::kRle4   ? (n + 1) / 2
+        const int n = static_cast<int>(value);
+        std::size_t bytes = kEncoding == Encoding::kRle4   ? (value + 1) / 2
                             : kEncoding == Encoding::kRle8 ? static_cast<std::size_t>(n)
                                                            : static_cast<std::size_t>(n) * 3;
         const std::size_t padded = (bytes + 1) & ~std::size_t{1};
         const bool whole = left() >= bytes;
         if (!whole) bytes = left();
-        const std::uint8_t* const src = p;
+        const std::uint8_t* const src = op;
         if constexpr (kEncoding == Encoding::kRle8) {
           out.Span(static_cast<int>(bytes), [&](std::uint32_t* dst, int m) {
-            for (int i = 0; i < m; ++i) dst[i] = pal[src[i]];
+            for (int i = 0; i < m; ++i) dst[i] = palette[src[i]];
           });
         } else if constexpr (kEncoding == Encoding::kRle4) {
           out.Span(std::min(n, static_cast<int>(bytes) * 2), [&](std::uint32_t* dst, int m) {
-            for (int i = 0; i < m; ++i) dst[i] = pal[(i & 1) ? (src[i / 2] & 15) : (src[i / 2] >> 4)];
+            for (int i = 0; i < m; ++i) dst[i] = palette[(i & 1) ? (src[i / 2] & 15) : (src[i / 2] >> 4)];
           });
         } else {
           out.Span(static_cast<int>(bytes / 3), [&](std::uint32_t* dst, int m) {
             for (int i = 0; i < m; ++i) dst[i] = Bgr(src + 3 * i);
           });
         }
-        if (!whole || left() < padded) return at;
-        p += padded;
+        if (!whole || left() < padded) return;
+        op += padded;
       }
     }
-    offset += static_cast<std::size_t>(p - base);
+    offset += static_cast<std::size_t>(op - base);
   }
 }
 
@@ -118,12 +117,12 @@ struct BandStartPoint {
 template <Encoding kEncoding>
 class RleDecode {
  public:
-  RleDecode(const ByteSource& source, const Layout& L, const DecodeOptions& options)
-      : source_(source), L_(L), options_(options), read_size_(std::max(options.bytes_per_read, kLongestOp)) {}
+  RleDecode(const ByteSource& source, const Layout& layout, const DecodeOptions& options)
+      : source_(source), layout_(layout), options_(options), read_size_(std::max(options.bytes_per_read, kLongestOp)) {}
 
   bool Run(const StoredRows& rows) {
-    const unsigned bands = BandsFor(L_, rows, options_);
-    if (bands <= 1 && rows.first == 0) return Band({L_.pixel_offset, 0, 0}, rows);
+    const unsigned bands = BandsFor(layout_, rows, options_);
+    if (bands <= 1 && rows.first == 0) return Band({layout_.pixel_offset, 0, 0}, rows);
     const std::vector<BandStartPoint> starts = Scan(rows, bands);
     if (bands <= 1) return Band(starts[0], rows);
     std::vector<char> opaque(bands, 0);
@@ -136,55 +135,51 @@ class RleDecode {
  private:
   // Follows the stream without painting, noting where each band starts:
   // where an operation starts is known only from the operations before it.
-  // It lets go of the file behind it as the bands do: held until the bands
-  // begin, the whole stream would sit beside the picture.
   std::vector<BandStartPoint> Scan(const StoredRows& rows, unsigned bands) const {
     std::vector<BandStartPoint> starts(bands);
     unsigned next = 0;
-    if (rows.first == 0) starts[next++] = {L_.pixel_offset, 0, 0};
+    if (rows.first == 0) starts[next++] = {layout_.pixel_offset, 0, 0};
     auto first_of = [&](unsigned i) { return i < bands ? rows.first + BandStart(rows.count(), i, bands) : INT_MAX; };
     int boundary = first_of(next);
-    StreamTracker tracker(L_.width, L_.height);
-    SourceWindow in(source_, read_size_, L_.pixel_offset);
-    const std::size_t stopped =
-        Walk<kEncoding>(L_, in, L_.pixel_offset, tracker, [&](std::size_t op, const StreamTracker& t) {
-          if (t.y() < boundary) return true;
-          for (; next < bands && t.y() >= first_of(next); ++next) starts[next] = {op, t.x(), t.y()};
-          boundary = first_of(next);
-          return next < bands;  // the last band's start is all the scan is for
-        });
-    in.Done(stopped);
+    StreamTracker tracker(layout_.width, layout_.height);
+    SourceWindow in(source_, read_size_);
+    Walk<kEncoding>(layout_, in, layout_.pixel_offset, tracker, [&](std::size_t op, const StreamTracker& t) {
+      if (t.y() < boundary) return true;
+      for (; next < bands && t.y() >= first_of(next); ++next) starts[next] = {op, t.x(), t.y()};
+      boundary = first_of(next);
+      return next < bands;  // the last band's start is all the scan is for
+    });
     return starts;
   }
 
   // Paints `rows` from `start`; true when all came out opaque.
   bool Band(const BandStartPoint& start, const StoredRows& rows) const {
-    StreamCursor out(L_, rows, options_.target_is_zeroed);
+    StreamCursor out(layout_, rows, options_.target_is_zeroed);
     if (start.op != kNoOp) {
       out.MoveTo(start.x, start.y);
-      SourceWindow in(source_, read_size_, start.op);
-      in.Done(Walk<kEncoding>(L_, in, start.op, out, [](std::size_t, const StreamCursor&) { return true; }));
+      SourceWindow in(source_, read_size_);
+      Walk<kEncoding>(layout_, in, start.op, out, [](std::size_t, const StreamCursor&) { return true; });
     }
     out.Finish();
     return out.opaque();
   }
 
   const ByteSource& source_;
-  const Layout& L_;
+  const Layout& layout_;
   const DecodeOptions& options_;
   const std::size_t read_size_;
 };
 
 }  // namespace
 
-bool DecodeRle(const ByteSource& source, const Layout& L, const StoredRows& rows, const DecodeOptions& options) {
-  switch (L.encoding) {
+bool DecodeRle(const ByteSource& source, const Layout& layout, const StoredRows& rows, const DecodeOptions& options) {
+  switch (layout.encoding) {
     case Encoding::kRle8:
-      return RleDecode<Encoding::kRle8>(source, L, options).Run(rows);
+      return RleDecode<Encoding::kRle8>(source, layout, options).Run(rows);
     case Encoding::kRle4:
-      return RleDecode<Encoding::kRle4>(source, L, options).Run(rows);
+      return RleDecode<Encoding::kRle4>(source, layout, options).Run(rows);
     default:
-      return RleDecode<Encoding::kRle24>(source, L, options).Run(rows);
+      return RleDecode<Encoding::kRle24>(source, layout, options).Run(rows);
   }
 }
 

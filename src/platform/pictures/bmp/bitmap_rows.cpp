@@ -10,21 +10,26 @@
 namespace bmp::detail {
 namespace {
 
-std::uint32_t Channel(std::uint32_t v, const ChannelMask& m) {
-  if (m.bits == 0) return 0;
-  return ScaleTo8((v & m.mask) >> m.shift, m.bits);
+std::uint32_t Channel(std::uint32_t value, const ChannelMask& channel) {
+  if (channel.bits == 0) return 0;
+  return ScaleTo8((value & channel.mask) >> channel.shift, channel.bits);
+}
+
+// The output form of a colour: premultiplied for painting, or straight.
+template <AlphaForm kForm>
+constexpr std::uint32_t Packed(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  if constexpr (kForm == AlphaForm::kStraight)
+    return Straight(r, g, b, a);
+  else
+    return Premultiplied(r, g, b, a);
 }
 
 // Called for every pixel of a row: with two callers of each form, the
 // inliner would otherwise leave it a call.
-[[gnu::always_inline]] inline std::uint32_t FromMasks(std::uint32_t v, const Layout& L) {
-  const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
-  return Premultiplied(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
-}
-
-std::uint32_t StraightFromMasks(std::uint32_t v, const Layout& L) {
-  const std::uint32_t a = L.alpha.bits ? Channel(v, L.alpha) : 255;
-  return Straight(Channel(v, L.red), Channel(v, L.green), Channel(v, L.blue), a);
+template <AlphaForm kForm>
+[[gnu::always_inline]] inline std::uint32_t FromMasks(std::uint32_t value, const Layout& layout) {
+  const std::uint32_t alpha = layout.alpha.bits ? Channel(value, layout.alpha) : 255;
+  return Packed<kForm>(Channel(value, layout.red), Channel(value, layout.green), Channel(value, layout.blue), alpha);
 }
 
 // 64-bit pixels hold signed 2.13 fixed point in linear light: 8192 is 1.0.
@@ -32,32 +37,34 @@ constexpr int kOne64 = 8192;
 
 const std::array<std::uint8_t, kOne64 + 1>& LinearToSrgb() {
   static const auto table = [] {
-    std::array<std::uint8_t, kOne64 + 1> t{};
-    for (int i = 0; i <= kOne64; ++i) {
-      const double lin = static_cast<double>(i) / kOne64;
-      const double s = lin <= 0.0031308 ? 12.92 * lin : 1.055 * std::pow(lin, 1 / 2.4) - 0.055;
-      t[i] = static_cast<std::uint8_t>(std::lround(s * 255));
+    std::array<std::uint8_t, kOne64 + 1> levels{};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const double linear = static_cast<double>(i) / kOne64;
+      const double srgb = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+      levels[i] = static_cast<std::uint8_t>(std::lround(srgb * 255));
     }
-    return t;
+    return levels;
   }();
   return table;
 }
 
-int Clamp64(std::int16_t v) { return v < 0 ? 0 : (v > kOne64 ? kOne64 : v); }
+std::size_t Clamp64(std::int16_t level) {
+  return level < 0 ? 0 : static_cast<std::size_t>(level > kOne64 ? kOne64 : level);
+}
 
 template <int kBits>
-bool Indexed(const Layout& L, const std::uint8_t* src, int count, std::uint32_t* dst) {
+bool Indexed(const Layout& layout, const std::uint8_t* src, int count, std::uint32_t* dst) {
   constexpr int kPerByte = 8 / kBits;
   constexpr unsigned kMask = (1u << kBits) - 1;
-  const auto& pal = L.palette;
+  const auto& palette = layout.palette;
   int x = 0;
   for (; x + kPerByte <= count; x += kPerByte) {
     const unsigned byte = *src++;
-    for (int i = 0; i < kPerByte; ++i) dst[x + i] = pal[(byte >> (8 - kBits * (i + 1))) & kMask];
+    for (int i = 0; i < kPerByte; ++i) dst[x + i] = palette[(byte >> (8 - kBits * (i + 1))) & kMask];
   }
   if (x < count) {
     const unsigned byte = *src;
-    for (int i = 0; x < count; ++i, ++x) dst[x] = pal[(byte >> (8 - kBits * (i + 1))) & kMask];
+    for (int i = 0; x < count; ++i, ++x) dst[x] = palette[(byte >> (8 - kBits * (i + 1))) & kMask];
   }
   return true;
 }
@@ -67,15 +74,15 @@ bool Indexed(const Layout& L, const std::uint8_t* src, int count, std::uint32_t*
 void Bgr24Words(const std::uint8_t* src, int count, std::uint32_t* dst) {
   int x = 0;
   for (; x + 4 <= count; x += 4, src += 12) {
-    const std::uint32_t a = Le32(src), b = Le32(src + 4), c = Le32(src + 8);
-    dst[x] = a | 0xFF000000u;
-    dst[x + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
-    dst[x + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
-    dst[x + 3] = (c >> 8) | 0xFF000000u;
+    const std::uint32_t word0 = Le32(src), word1 = Le32(src + 4), word2 = Le32(src + 8);
+    dst[x] = word0 | 0xFF000000u;
+    dst[x + 1] = (word0 >> 24) | (word1 << 8) | 0xFF000000u;
+    dst[x + 2] = (word1 >> 16) | (word2 << 16) | 0xFF000000u;
+    dst[x + 3] = (word2 >> 8) | 0xFF000000u;
   }
   for (int i = 0; x < count; ++x, ++i) {
-    const std::uint8_t* s = src + 3 * i;
-    dst[x] = Opaque(s[2], s[1], s[0]);
+    const std::uint8_t* pixel = src + 3 * i;
+    dst[x] = Opaque(pixel[2], pixel[1], pixel[0]);
   }
 }
 
@@ -111,69 +118,27 @@ void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) {
 void Bgr24(const std::uint8_t* src, int count, std::uint32_t* dst) { Bgr24Words(src, count, dst); }
 #endif
 
-// The rows that may hold alpha, with their colours as stored: the loops of
-// ConvertRow but for the premultiplication, in a function of their own so
-// that the viewer's loops compile as they would alone.
-[[gnu::noinline]] bool ConvertStraight(const Layout& L, const std::uint8_t* src, int count, std::uint32_t* dst) {
-  bool opaque = true;
-  switch (L.encoding) {
-    case Encoding::kBgra32:
-      for (int x = 0; x < count; ++x) {
-        dst[x] = Le32(src + 4 * x);
-        opaque &= (dst[x] >> 24) == 0xFF;
-      }
-      return opaque;
-    case Encoding::kMasked32:
-      for (int x = 0; x < count; ++x) {
-        dst[x] = StraightFromMasks(Le32(src + 4 * x), L);
-        opaque &= (dst[x] >> 24) == 0xFF;
-      }
-      return opaque;
-    case Encoding::kBgra64: {
-      const auto& srgb = LinearToSrgb();
-      for (int x = 0; x < count; ++x) {
-        const std::uint8_t* s = src + 8 * x;
-        auto at = [&](int i) { return Clamp64(static_cast<std::int16_t>(Le16(s + 2 * i))); };
-        const std::uint32_t a = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
-        opaque &= a == 255;
-        dst[x] = Straight(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
-      }
-      return opaque;
-    }
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-void PrepareRowTables(const Layout& L, AlphaForm alpha, RowTables* tables) {
-  tables->straight = alpha == AlphaForm::kStraight;
-  if (L.encoding != Encoding::kMasked16) return;
-  tables->by_value16.resize(65536);
-  for (std::uint32_t v = 0; v < 65536; ++v)
-    tables->by_value16[v] = tables->straight ? StraightFromMasks(v, L) : FromMasks(v, L);
-}
-
-bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
-  // 16-bit pixels come through their table, built in the form asked for.
-  if (tables.straight &&
-      (L.encoding == Encoding::kBgra32 || L.encoding == Encoding::kMasked32 || L.encoding == Encoding::kBgra64))
-    return ConvertStraight(L, src, count, dst);
-  switch (L.encoding) {
+// One row in the form `kForm` asks for. Only the rows that may hold alpha
+// differ between the forms; each form is compiled on its own, so the
+// viewer's loops are what they would be alone.
+template <AlphaForm kForm>
+bool ConvertRowAs(const Layout& layout, const RowTables& tables, const std::uint8_t* src, int count,
+                  std::uint32_t* dst) {
+  switch (layout.encoding) {
     case Encoding::kIndexed:
-      switch (L.bits_per_pixel) {
+      switch (layout.bits_per_pixel) {
         case 1:
-          return Indexed<1>(L, src, count, dst);
+          return Indexed<1>(layout, src, count, dst);
         case 2:
-          return Indexed<2>(L, src, count, dst);
+          return Indexed<2>(layout, src, count, dst);
         case 4:
-          return Indexed<4>(L, src, count, dst);
+          return Indexed<4>(layout, src, count, dst);
         default:
-          for (int x = 0; x < count; ++x) dst[x] = L.palette[src[x]];
+          for (int x = 0; x < count; ++x) dst[x] = layout.palette[src[x]];
           return true;
       }
     case Encoding::kMasked16: {
+      // Through the table, built in the form asked for.
       const std::uint32_t* lut = tables.by_value16.data();
       std::uint32_t all = 0xFF000000u;
       for (int x = 0; x < count; ++x) {
@@ -193,16 +158,16 @@ bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* sr
     case Encoding::kBgra32: {
       std::uint32_t all = 0xFF;
       for (int x = 0; x < count; ++x) {
-        const std::uint8_t* s = src + 4 * x;
-        all &= s[3];
-        dst[x] = Premultiplied(s[2], s[1], s[0], s[3]);
+        const std::uint8_t* pixel = src + 4 * x;
+        all &= pixel[3];
+        dst[x] = Packed<kForm>(pixel[2], pixel[1], pixel[0], pixel[3]);
       }
       return all == 0xFF;
     }
     case Encoding::kMasked32: {
       bool opaque = true;
       for (int x = 0; x < count; ++x) {
-        const std::uint32_t px = FromMasks(Le32(src + 4 * x), L);
+        const std::uint32_t px = FromMasks<kForm>(Le32(src + 4 * x), layout);
         opaque &= (px >> 24) == 0xFF;
         dst[x] = px;
       }
@@ -212,18 +177,44 @@ bool ConvertRow(const Layout& L, const RowTables& tables, const std::uint8_t* sr
       const auto& srgb = LinearToSrgb();
       bool opaque = true;
       for (int x = 0; x < count; ++x) {
-        const std::uint8_t* s = src + 8 * x;
-        auto at = [&](int i) { return Clamp64(static_cast<std::int16_t>(Le16(s + 2 * i))); };
+        const std::uint8_t* pixel = src + 8 * x;
+        auto at = [&](int i) { return Clamp64(static_cast<std::int16_t>(Le16(pixel + 2 * i))); };
         // Alpha is not a light level, so it scales linearly.
-        const std::uint32_t a = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
-        opaque &= a == 255;
-        dst[x] = Premultiplied(srgb[at(2)], srgb[at(1)], srgb[at(0)], a);
+        const std::uint32_t alpha = (static_cast<std::uint32_t>(at(3)) * 510 + kOne64) / (2 * kOne64);
+        opaque &= alpha == 255;
+        dst[x] = Packed<kForm>(srgb[at(2)], srgb[at(1)], srgb[at(0)], alpha);
       }
       return opaque;
     }
     default:
       return false;
   }
+}
+
+}  // namespace
+
+void PrepareRowTables(const Layout& layout, AlphaForm alpha, RowTables* tables) {
+  tables->straight = alpha == AlphaForm::kStraight;
+  if (layout.encoding != Encoding::kMasked16) return;
+  tables->by_value16.resize(65536);
+  for (std::uint32_t value = 0; value < 65536; ++value)
+    tables->by_value16[value] = tables->straight ? FromMasks<AlphaForm::kStraight>(value, layout)
+                                                 : FromMasks<AlphaForm::kPremultiplied>(value, layout);
+}
+
+bool ConvertRow(const Layout& layout, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst) {
+  return tables.straight ? ConvertRowAs<AlphaForm::kStraight>(layout, tables, src, count, dst)
+                         : ConvertRowAs<AlphaForm::kPremultiplied>(layout, tables, src, count, dst);
+}
+
+bool ApplyMask(const std::uint8_t* mask, int count, bool straight, std::uint32_t* dst) {
+  bool any = false;
+  for (int x = 0; x < count; ++x) {
+    if (((mask[x / 8] >> (7 - x % 8)) & 1) == 0) continue;
+    dst[x] = straight ? dst[x] & 0x00FFFFFFu : kTransparent;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace bmp::detail

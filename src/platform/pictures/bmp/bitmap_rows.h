@@ -20,4 +20,9 @@ void PrepareRowTables(const Layout& layout, AlphaForm alpha, RowTables* tables);
 // them came out opaque.
 bool ConvertRow(const Layout& layout, const RowTables& tables, const std::uint8_t* src, int count, std::uint32_t* dst);
 
+// Makes the first `count` pixels at `dst` transparent where their bit of
+// `mask` (most significant first) is set, keeping their colour when
+// `straight`; true when any bit was set.
+bool ApplyMask(const std::uint8_t* mask, int count, bool straight, std::uint32_t* dst);
+
 }  // namespace bmp::detail

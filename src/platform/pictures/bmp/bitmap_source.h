@@ -1,6 +1,6 @@
 // Where the decoder gets a file's bytes. It asks one way, whatever holds
-// them: a whole file in memory, a mapping, or reads from an open file into
-// memory the decoder lends for the purpose.
+// them: a whole file in memory, or reads from an open file into memory the
+// decoder lends for the purpose.
 #pragma once
 
 #include <cstddef>
@@ -24,11 +24,6 @@ class ByteSource {
   // They stay valid until the next read into the same scratch. Called from
   // several threads at once, each with its own scratch.
   virtual std::span<const std::uint8_t> Read(std::size_t offset, std::span<std::uint8_t> scratch) const = 0;
-
-  // [offset, offset + length) will not be read again: a source that holds
-  // the file in a mapping can let those pages go as the decode moves on.
-  // Called from several threads at once.
-  virtual void Release(std::size_t /*offset*/, std::size_t /*length*/) const noexcept {}
 
  protected:
   ByteSource() = default;

@@ -1,6 +1,5 @@
 // How every part of the decoder reads the file: through a window onto it
-// that a reader moves forward, filled from the source a read at a time and
-// letting the source drop what the reader has passed.
+// that a reader moves forward, filled from the source a read at a time.
 #pragma once
 
 #include <algorithm>
@@ -14,15 +13,11 @@
 
 namespace bmp::detail {
 
-// How much of the file a reader passes before it lets the source drop it:
-// all bands together then hold little of a mapped file beside the picture.
-constexpr std::size_t kReleaseChunk = 256u << 10;
-
 class SourceWindow {
  public:
-  // Reads ask for `capacity` bytes at most; the reader starts at `from`.
-  SourceWindow(const ByteSource& source, std::size_t capacity, std::size_t from)
-      : source_(source), capacity_(std::max<std::size_t>(capacity, 1)), released_(from) {}
+  // Reads ask for `capacity` bytes at most.
+  SourceWindow(const ByteSource& source, std::size_t capacity)
+      : source_(source), capacity_(std::max<std::size_t>(capacity, 1)) {}
   SourceWindow(const SourceWindow&) = delete;
   SourceWindow& operator=(const SourceWindow&) = delete;
 
@@ -44,17 +39,6 @@ class SourceWindow {
   // The byte at `offset`, which the last Get made readable.
   const std::uint8_t* At(std::size_t offset) const { return view_.data() + (offset - at_); }
 
-  // The reader will not come back before `offset`: the source may drop what
-  // lies behind it, a chunk at a time.
-  void Passed(std::size_t offset) {
-    if (offset > released_ && offset - released_ >= kReleaseChunk) Release(offset);
-  }
-
-  // The reader is done, at `offset`: all it passed may go.
-  void Done(std::size_t offset) {
-    if (offset > released_) Release(offset);
-  }
-
  private:
   void Fill(std::size_t offset, std::size_t ask) {
     // Left uninitialised: only what a read puts there is ever looked at,
@@ -63,15 +47,6 @@ class SourceWindow {
     view_ = source_.Read(offset, {scratch_.get(), ask});
     at_ = offset;
     if (view_.size() < ask) end_ = offset + view_.size();
-    reached_ = std::max(reached_, offset + view_.size());
-  }
-
-  // Never past what has been read, so never past the end of the file.
-  void Release(std::size_t offset) {
-    offset = std::min(offset, reached_);
-    if (offset <= released_) return;
-    source_.Release(released_, offset - released_);
-    released_ = offset;
   }
 
   const ByteSource& source_;
@@ -80,8 +55,6 @@ class SourceWindow {
   std::span<const std::uint8_t> view_;  // the file's bytes from at_
   std::size_t at_ = 0;
   std::size_t end_ = std::numeric_limits<std::size_t>::max();  // where a short read found the file to end
-  std::size_t reached_ = 0;                                    // the furthest byte read, plus one
-  std::size_t released_;                                       // all before this has been released
 };
 
 }  // namespace bmp::detail

@@ -1,5 +1,6 @@
 // The pictures Qt's own readers decode for LoadPicture: JPEG, GIF (first
-// frame), ICO and CUR files, and JPEG or PNG streams embedded in a bitmap.
+// frame), icons and cursors whose image is a PNG stream, and JPEG or PNG
+// streams embedded in a bitmap.
 #pragma once
 
 #include <QImage>

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "picture_files.h"
 
 namespace {
@@ -83,6 +84,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeTool,
                                          "huffman1d_narrow", "argb32_alpha_sweep", "argb32_2_10_10_10",
                                          "argb32_16bit_alpha", "argb16_4444", "argb16_1555_v5", "rgba64"));
 
+class DecodeToolIcon : public testing::TestWithParam<bmp_test::FixtureCase> {};
+
+// An icon's image with its mask applied, and the faint colours of 32-bit
+// icons exactly as stored.
+TEST_P(DecodeToolIcon, WritesTheIconsColoursAsPam) {
+  const bmp_test::FixtureCase& c = GetParam();
+  QTemporaryDir dir;
+  const ToolRun run = Decode(bmp_test::Save(dir, c.name + ".ico", c.file));
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(SamePixels(PamPixels(run.out, c.width, c.height), c.straight, c.width));
+}
+
+std::vector<bmp_test::FixtureCase> IconPictures() {
+  std::vector<bmp_test::FixtureCase> pictures;
+  for (auto& c : bmp_test::IconCases())
+    if (c.expect == bmp_test::Expect::kPicture) pictures.push_back(std::move(c));
+  return pictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, DecodeToolIcon, testing::ValuesIn(IconPictures()),
+                         [](const testing::TestParamInfo<bmp_test::FixtureCase>& row) { return row.param.name; });
+
 // Pictures that Qt's readers decode keep the file's colours too: a PNG
 // embedded in a bitmap, and an icon stored as PNG. (Qt's reader gives the
 // bitmaps inside icons premultiplied already, which no later step can undo.)
@@ -100,17 +123,17 @@ TEST(DecodeToolQtReaders, WriteTheFilesColours) {
     return bmp_test::Bytes(bytes.begin(), bytes.end());
   };
   const bmp_test::Bytes png = encoded("png");
-  bmp_test::BitmapHeaders hd;
-  hd.width = sweep.width;
-  hd.height = sweep.height;
-  hd.bits_per_pixel = 0;
-  hd.compression = 5;
-  hd.size_image = static_cast<std::uint32_t>(png.size());
+  bmp_test::BitmapHeaders headers;
+  headers.width = sweep.width;
+  headers.height = sweep.height;
+  headers.bits_per_pixel = 0;
+  headers.compression = 5;
+  headers.size_image = static_cast<std::uint32_t>(png.size());
   const struct {
     const char* name;
     bmp_test::Bytes file;
   } rows[] = {
-      {"embedded_png.bmp", bmp_test::AssembleBitmap(hd, png)},
+      {"embedded_png.bmp", bmp_test::AssembleBitmap(headers, png)},
       {"png_icon.ico", bmp_test::IconOf(png, sweep.width, sweep.height)},
   };
   QTemporaryDir dir;
@@ -127,21 +150,21 @@ TEST(DecodeToolQtReaders, WriteTheFilesColours) {
 TEST(DecodeToolProfile, ConvertsTheStraightColours) {
   const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
   ASSERT_FALSE(profile.isEmpty());
-  bmp_test::BitmapHeaders hd;
-  hd.header_size = 124;
-  hd.width = 2;
-  hd.height = 1;
-  hd.bits_per_pixel = 32;
-  hd.compression = 3;
-  hd.masks[0] = 0xFF0000;
-  hd.masks[1] = 0xFF00;
-  hd.masks[2] = 0xFF;
-  hd.masks[3] = 0xFF000000;
-  hd.cs_type = 0x4D424544;  // embedded profile
-  hd.profile = bmp_test::Bytes(profile.begin(), profile.end());
+  bmp_test::BitmapHeaders headers;
+  headers.header_size = 124;
+  headers.width = 2;
+  headers.height = 1;
+  headers.bits_per_pixel = 32;
+  headers.compression = 3;
+  headers.masks[0] = 0xFF0000;
+  headers.masks[1] = 0xFF00;
+  headers.masks[2] = 0xFF;
+  headers.masks[3] = 0xFF000000;
+  headers.cs_type = 0x4D424544;  // embedded profile
+  headers.profile = bmp_test::Bytes(profile.begin(), profile.end());
   QTemporaryDir dir;
   const ToolRun run = Decode(bmp_test::Save(
-      dir, "profile.bmp", bmp_test::AssembleBitmap(hd, bmp_test::Bytes{128, 128, 128, 128, 128, 128, 128, 255})));
+      dir, "profile.bmp", bmp_test::AssembleBitmap(headers, bmp_test::Bytes{128, 128, 128, 128, 128, 128, 128, 255})));
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const std::vector<std::uint32_t> pixels = PamPixels(run.out, 2, 1);
   ASSERT_EQ(pixels.size(), 2u);

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/bmp/bitmap_huffman_codes.h"
 
@@ -36,10 +36,9 @@ Expect ToExpect(bmp::Error e) {
   return Expect::kDamaged;
 }
 
-// A file in memory that counts what the decoder tells it to release, and
-// checks that it lies inside the file. Read in place, or copied into the
-// decoder's scratch as a large file is. It ends at `end`, which may come
-// before the size it reports: a file that shrank after it was measured.
+// A file in memory, read in place or copied into the decoder's scratch as
+// a large file is. It ends at `end`, which may come before the size it
+// reports: a file that shrank after it was measured.
 class TestSource final : public bmp::ByteSource {
  public:
   enum class Reading { kInPlace, kCopied };
@@ -56,28 +55,11 @@ class TestSource final : public bmp::ByteSource {
     std::memcpy(scratch.data(), file_.data() + offset, n);
     return scratch.first(n);
   }
-  void Release(std::size_t offset, std::size_t length) const noexcept override {
-    const std::lock_guard lock(mutex_);
-    EXPECT_LE(offset + length, end_);
-    released_ += length;
-    lowest_released_ = std::min(lowest_released_, offset);
-  }
-  std::size_t released() const {
-    const std::lock_guard lock(mutex_);
-    return released_;
-  }
-  std::size_t lowest_released() const {
-    const std::lock_guard lock(mutex_);
-    return lowest_released_;
-  }
 
  private:
   std::span<const std::uint8_t> file_;
   Reading reading_;
   std::size_t end_;
-  mutable std::mutex mutex_;
-  mutable std::size_t released_ = 0;
-  mutable std::size_t lowest_released_ = static_cast<std::size_t>(-1);
 };
 using Reading = TestSource::Reading;
 
@@ -90,9 +72,12 @@ struct Decoded {
 
 // Decodes the whole picture into a buffer filled with a marker, so a pixel
 // left unwritten shows up as a wrong pixel.
-Decoded DecodeAll(const bmp::ByteSource& source, bmp::DecodeOptions options = {}, std::size_t pad = 3) {
+using Inspector = bmp::Inspection (*)(const bmp::ByteSource&, std::size_t);
+
+Decoded DecodeAll(const bmp::ByteSource& source, bmp::DecodeOptions options = {}, std::size_t pad = 3,
+                  Inspector inspect = bmp::Inspect) {
   Decoded d;
-  const bmp::Inspection in = bmp::Inspect(source, kLimit);
+  const bmp::Inspection in = inspect(source, kLimit);
   d.error = in.error;
   d.layout = in.layout;
   if (in.error != bmp::Error::kNone) return d;
@@ -113,6 +98,23 @@ Decoded DecodeAll(std::span<const std::uint8_t> file, bmp::DecodeOptions options
   return DecodeAll(bmp::MemorySource(file), options, pad);
 }
 
+// Whether `d` is what case `c` says, in the form `alpha`: the error, the
+// size, every pixel and the opaque flag.
+testing::AssertionResult GivesTheCase(const Decoded& d, const FixtureCase& c, bmp::AlphaForm alpha) {
+  if (ToExpect(d.error) != c.expect) return testing::AssertionFailure() << bmp::ErrorMessage(d.error);
+  if (c.expect != Expect::kPicture) return testing::AssertionSuccess();
+  if (d.layout.width != c.width || d.layout.height != c.height)
+    return testing::AssertionFailure() << d.layout.width << " x " << d.layout.height;
+  const char* form = alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied";
+  const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (d.pixels[i] != want[i])
+      return testing::AssertionFailure() << std::hex << d.pixels[i] << " instead of " << want[i] << std::dec
+                                         << " at pixel " << i % c.width << "," << i / c.width << form;
+  if (d.opaque != c.opaque) return testing::AssertionFailure() << "opaque " << d.opaque << form;
+  return testing::AssertionSuccess();
+}
+
 class DecoderCase : public testing::TestWithParam<FixtureCase> {};
 
 // Premultiplied for painting, or straight: the colours as the file stores them.
@@ -123,21 +125,39 @@ TEST_P(DecoderCase, GivesThePatternsPixels) {
       bmp::DecodeOptions options;
       options.alpha = alpha;
       options.target_is_zeroed = zeroed;
-      const Decoded d = DecodeAll(c.file, options);
-      ASSERT_EQ(ToExpect(d.error), c.expect) << bmp::ErrorMessage(d.error);
-      if (c.expect != Expect::kPicture) return;
-      ASSERT_EQ(d.layout.width, c.width);
-      ASSERT_EQ(d.layout.height, c.height);
-      const std::vector<std::uint32_t>& want = alpha == bmp::AlphaForm::kStraight ? c.straight : c.pixels;
-      for (std::size_t i = 0; i < want.size(); ++i)
-        ASSERT_EQ(d.pixels[i], want[i]) << std::hex << "pixel " << std::dec << i % c.width << "," << i / c.width
-                                        << (alpha == bmp::AlphaForm::kStraight ? " straight" : " premultiplied");
-      EXPECT_EQ(d.opaque, c.opaque);
+      EXPECT_TRUE(GivesTheCase(DecodeAll(c.file, options), c, alpha)) << "zeroed " << zeroed;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderCase, testing::ValuesIn(bmp_test::AllCases()),
                          [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+class IconCase : public testing::TestWithParam<FixtureCase> {};
+
+// The image an icon or cursor shows, its mask applied, in either form; read
+// in place, and copied out in the smallest reads.
+TEST_P(IconCase, GivesThePatternsPixelsThroughTheMask) {
+  const FixtureCase& c = GetParam();
+  for (const bmp::AlphaForm alpha : {bmp::AlphaForm::kPremultiplied, bmp::AlphaForm::kStraight})
+    for (const Reading reading : {Reading::kInPlace, Reading::kCopied}) {
+      bmp::DecodeOptions options;
+      options.alpha = alpha;
+      options.target_is_zeroed = reading == Reading::kCopied;
+      options.bytes_per_read = reading == Reading::kCopied ? 1 : options.bytes_per_read;
+      EXPECT_TRUE(GivesTheCase(DecodeAll(TestSource(c.file, reading), options, 3, bmp::InspectIcon), c, alpha))
+          << (reading == Reading::kCopied ? "copied" : "in place");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, IconCase, testing::ValuesIn(bmp_test::IconCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+// Neither reader takes the other's files.
+TEST(Decoder, IconsAndBitmapsAreNotEachOther) {
+  const bmp_test::Bytes icon = bmp_test::IconCases()[0].file;
+  EXPECT_EQ(bmp::Inspect(bmp::MemorySource(icon), kLimit).error, bmp::Error::kNotBitmap);
+  EXPECT_EQ(bmp::InspectIcon(bmp::MemorySource(bmp_test::AllCases()[0].file), kLimit).error, bmp::Error::kNotBitmap);
+}
 
 // Every prefix of a good file: never a crash or a read past the end; cut in
 // the headers or palette it is damaged, cut in the pixels it still decodes.
@@ -199,15 +219,15 @@ TEST(Decoder, HugeDeclaredPictureWithinTheLimitTouchesOnlyWhatItPaints) {
 
 // 1500 x 1400 24-bit noise: large enough to be split into bands.
 std::vector<std::uint8_t> SplitSizedPicture() {
-  bmp_test::BitmapHeaders hd;
-  hd.width = 1500;
-  hd.height = 1400;
+  bmp_test::BitmapHeaders headers;
+  headers.width = 1500;
+  headers.height = 1400;
   std::vector<std::uint8_t> pixels(bmp_test::RowBytes(1500, 24) * 1400);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4501);
-  return bmp_test::AssembleBitmap(hd, pixels);
+  return bmp_test::AssembleBitmap(headers, pixels);
 }
 
-TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
+TEST(Decoder, ThreadedBandsMatchOneThread) {
   // The split-sized picture and a cut-short copy.
   const std::vector<std::uint8_t> whole = SplitSizedPicture();
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
@@ -220,8 +240,6 @@ TEST(Decoder, ThreadedBandsMatchOneThreadAndReleaseOnlyTheFile) {
       const Decoded many = DecodeAll(source, options);
       EXPECT_EQ(one.pixels, many.pixels);
       EXPECT_EQ(one.opaque, many.opaque);
-      EXPECT_GT(source.released(), 0u);
-      EXPECT_LE(source.released(), file->size());
     }
   }
 }
@@ -280,32 +298,32 @@ TEST(Decoder, ASourceThatEndsEarlyReadsAsTheFileCutThere) {
 // picture are the same, those outside it are left alone.
 void ExpectRowsOfTheWhole(const bmp::ByteSource& source, const Decoded& whole, int first, int count,
                           const bmp::DecodeOptions& options = {}) {
-  const bmp::Layout& L = whole.layout;
-  const std::size_t stride = L.width + 1;
+  const bmp::Layout& layout = whole.layout;
+  const std::size_t stride = layout.width + 1;
   std::vector<std::uint32_t> buffer(stride * std::max(count, 0) + 1, kUnwritten);
-  const bmp::Outcome out = bmp::DecodeRows(source, L, first, count, {buffer.data(), stride}, options);
+  const bmp::Outcome out = bmp::DecodeRows(source, layout, first, count, {buffer.data(), stride}, options);
   ASSERT_EQ(out.error, bmp::Error::kNone);
   bool opaque = true;
   for (int i = 0; i < count; ++i) {
     const int y = first + i;
-    for (int x = 0; x < L.width; ++x) {
+    for (int x = 0; x < layout.width; ++x) {
       const std::uint32_t got = buffer[i * stride + x];
-      if (y < 0 || y >= L.height) {
+      if (y < 0 || y >= layout.height) {
         ASSERT_EQ(got, kUnwritten) << "row " << y << " is outside the picture";
       } else {
-        ASSERT_EQ(got, whole.pixels[static_cast<std::size_t>(y) * L.width + x])
+        ASSERT_EQ(got, whole.pixels[static_cast<std::size_t>(y) * layout.width + x])
             << "pixel " << x << "," << y << " of rows " << first << "+" << count;
         opaque &= got >> 24 == 0xFF;
       }
     }
-    ASSERT_EQ(buffer[i * stride + L.width], kUnwritten) << "wrote past row " << y;
+    ASSERT_EQ(buffer[i * stride + layout.width], kUnwritten) << "wrote past row " << y;
   }
   ASSERT_EQ(buffer.back(), kUnwritten);
   // Rows that came out opaque are never reported otherwise, except where
   // the format cannot know in advance.
   if (!opaque) {
     EXPECT_FALSE(out.opaque);
-  } else if (!L.may_have_alpha) {
+  } else if (!layout.may_have_alpha) {
     EXPECT_TRUE(out.opaque);
   }
 }
@@ -388,25 +406,24 @@ TEST(Decoder, RunLengthBandsAndRangesMatchOneThread) {
   constexpr int kSide = 2048;
   for (int bpp : {8, 4, 24}) {
     for (bool top_down : {false, true}) {
-      bmp_test::BitmapHeaders hd;
-      hd.width = kSide;
-      hd.height = top_down ? -kSide : kSide;
-      hd.bits_per_pixel = static_cast<std::uint16_t>(bpp);
-      hd.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
+      bmp_test::BitmapHeaders headers;
+      headers.width = kSide;
+      headers.height = top_down ? -kSide : kSide;
+      headers.bits_per_pixel = static_cast<std::uint16_t>(bpp);
+      headers.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
       if (bpp != 24)
         for (int i = 0; i < (1 << bpp); ++i)
-          hd.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255});
+          headers.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), 7, 255});
       std::vector<std::uint8_t> stream = WanderingStream(kSide, kSide, bpp);
-      const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(hd, stream);
+      const std::vector<std::uint8_t> whole = bmp_test::AssembleBitmap(headers, stream);
       const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 3 / 5);
       stream.resize(stream.size() / 3 & ~std::size_t{1});
       stream.insert(stream.end(), {0, 1});
-      const std::vector<std::uint8_t> ended = bmp_test::AssembleBitmap(hd, stream);
+      const std::vector<std::uint8_t> ended = bmp_test::AssembleBitmap(headers, stream);
       for (const auto* file : {&whole, &cut, &ended}) {
         SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << top_down << ", " << file->size() << " bytes");
         const Decoded one = DecodeAll(*file, {}, 1);
         ASSERT_EQ(one.error, bmp::Error::kNone);
-        const std::size_t stream_bytes = file->size() - one.layout.pixel_offset;
         // Three bands copying the stream out in small reads, four reading
         // it in place.
         for (const auto& [threads, reading] : {std::pair{3u, Reading::kCopied}, std::pair{4u, Reading::kInPlace}}) {
@@ -420,9 +437,6 @@ TEST(Decoder, RunLengthBandsAndRangesMatchOneThread) {
             const Decoded many = DecodeAll(source, options, 1);
             ASSERT_EQ(one.pixels, many.pixels);
             EXPECT_EQ(one.opaque, many.opaque);
-            // Once by the scan for the bands' starts, once by the bands.
-            EXPECT_GE(source.lowest_released(), one.layout.pixel_offset);
-            EXPECT_LE(source.released(), 2 * stream_bytes);
           }
           options.target_is_zeroed = false;
           options.bytes_per_band = std::size_t{1} << 20;

@@ -20,14 +20,14 @@ std::vector<FixtureCase> CasesQtReadsRight() {
   for (auto& c : bmp_test::AllCases())
     if (c.qt_agrees) out.push_back(c);
   // A larger picture with every colour byte value, to cover the fast loops.
-  bmp_test::BitmapHeaders hd;
-  hd.width = 1023;
-  hd.height = 517;
+  bmp_test::BitmapHeaders headers;
+  headers.width = 1023;
+  headers.height = 517;
   bmp_test::Bytes px(bmp_test::RowBytes(1023, 24) * 517);
   for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 131 + i / 977);
   FixtureCase big;
   big.name = "rgb24_large_noise";
-  big.file = bmp_test::AssembleBitmap(hd, px);
+  big.file = bmp_test::AssembleBitmap(headers, px);
   out.push_back(big);
   return out;
 }

@@ -51,14 +51,6 @@ FixtureCase Picture(std::string name, int w, int h) {
   return c;
 }
 
-FixtureCase Failure(std::string name, Expect e, Bytes file) {
-  FixtureCase c;
-  c.name = std::move(name);
-  c.expect = e;
-  c.file = std::move(file);
-  return c;
-}
-
 // Uncompressed rows from a per-pixel byte writer, stored bottom-up unless top_down.
 Bytes Rows(int w, int h, int bpp, bool top_down, const std::function<void(Bytes&, int, int)>& put) {
   Bytes out;
@@ -73,13 +65,13 @@ Bytes Rows(int w, int h, int bpp, bool top_down, const std::function<void(Bytes&
   return out;
 }
 
-FixtureCase Indexed(std::string name, int w, int h, int bpp, BitmapHeaders hd, int palette_size, int index_range,
+FixtureCase Indexed(std::string name, int w, int h, int bpp, BitmapHeaders headers, int palette_size, int index_range,
                     bool top_down = false) {
   FixtureCase c = Picture(std::move(name), w, h);
-  hd.width = w;
-  hd.height = top_down ? -h : h;
-  hd.bits_per_pixel = static_cast<std::uint16_t>(bpp);
-  hd.palette = Palette(palette_size);
+  headers.width = w;
+  headers.height = top_down ? -h : h;
+  headers.bits_per_pixel = static_cast<std::uint16_t>(bpp);
+  headers.palette = Palette(palette_size);
   const int kept = std::min(palette_size, 1 << bpp);
   Bytes px = Rows(w, h, bpp, top_down, [&](Bytes& row, int y, int width) {
     std::uint32_t acc = 0;
@@ -98,23 +90,23 @@ FixtureCase Indexed(std::string name, int w, int h, int bpp, BitmapHeaders hd, i
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int i = PatternIndex(x, y, index_range);
-      c.pixels[y * w + x] = i < kept ? Opaque(hd.palette[i]) : kBlack;
+      c.pixels[y * w + x] = i < kept ? Opaque(headers.palette[i]) : kBlack;
     }
-  c.file = AssembleBitmap(hd, px);
+  c.file = AssembleBitmap(headers, px);
   // Qt reads neither two-bit pixels nor palettes shorter or longer than the
   // bit count's.
-  c.qt_agrees =
-      bpp != 2 && palette_size == (1 << bpp) && hd.clr_used == 0 && (hd.header_size == 40 || hd.header_size >= 108);
+  c.qt_agrees = bpp != 2 && palette_size == (1 << bpp) && headers.clr_used == 0 &&
+                (headers.header_size == 40 || headers.header_size >= 108);
   return c;
 }
 
 // 16 or 32 bits through masks; `alpha_from` gives the stored alpha pattern.
-FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders hd, Mask r, Mask g, Mask b, Mask a,
+FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders headers, Mask r, Mask g, Mask b, Mask a,
                    bool top_down = false) {
   FixtureCase c = Picture(std::move(name), w, h);
-  hd.width = w;
-  hd.height = top_down ? -h : h;
-  hd.bits_per_pixel = static_cast<std::uint16_t>(bpp);
+  headers.width = w;
+  headers.height = top_down ? -h : h;
+  headers.bits_per_pixel = static_cast<std::uint16_t>(bpp);
   auto colour = [&](int x, int y) {
     Rgba s = PatternColour(x, y);
     if (a.mask) s.a = static_cast<std::uint8_t>((x * 61 + y * 17) % 256);
@@ -142,29 +134,29 @@ FixtureCase Masked(std::string name, int w, int h, int bpp, BitmapHeaders hd, Ma
       c.straight[y * w + x] = Straight(e);
     }
   c.opaque = opaque;
-  c.file = AssembleBitmap(hd, px);
+  c.file = AssembleBitmap(headers, px);
   return c;
 }
 
 BitmapHeaders WithMasks(std::uint32_t header_size, std::uint32_t compression, Mask r, Mask g, Mask b, Mask a) {
-  BitmapHeaders hd;
-  hd.header_size = header_size;
-  hd.compression = compression;
-  hd.masks[0] = r.mask;
-  hd.masks[1] = g.mask;
-  hd.masks[2] = b.mask;
-  hd.masks[3] = a.mask;
-  if (header_size == 40) hd.extra_masks = compression == 6 ? 4 : 3;
-  return hd;
+  BitmapHeaders headers;
+  headers.header_size = header_size;
+  headers.compression = compression;
+  headers.masks[0] = r.mask;
+  headers.masks[1] = g.mask;
+  headers.masks[2] = b.mask;
+  headers.masks[3] = a.mask;
+  if (header_size == 40) headers.extra_masks = compression == 6 ? 4 : 3;
+  return headers;
 }
 
 FixtureCase Bgr24(std::string name, int w, int h, bool top_down, std::uint32_t header_size = 40) {
   FixtureCase c = Picture(std::move(name), w, h);
-  BitmapHeaders hd;
-  hd.header_size = header_size;
-  hd.width = w;
-  hd.height = top_down ? -h : h;
-  hd.bits_per_pixel = 24;
+  BitmapHeaders headers;
+  headers.header_size = header_size;
+  headers.width = w;
+  headers.height = top_down ? -h : h;
+  headers.bits_per_pixel = 24;
   Bytes px = Rows(w, h, 24, top_down, [&](Bytes& row, int y, int width) {
     for (int x = 0; x < width; ++x) {
       const Rgba s = PatternColour(x, y);
@@ -173,7 +165,7 @@ FixtureCase Bgr24(std::string name, int w, int h, bool top_down, std::uint32_t h
   });
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) c.pixels[y * w + x] = Opaque(PatternColour(x, y));
-  c.file = AssembleBitmap(hd, px);
+  c.file = AssembleBitmap(headers, px);
   c.qt_agrees = header_size != 12;
   return c;
 }
@@ -181,10 +173,10 @@ FixtureCase Bgr24(std::string name, int w, int h, bool top_down, std::uint32_t h
 // 64-bit pixels: signed 2.13 fixed point, linear light; colour is encoded to sRGB.
 FixtureCase Bgra64(std::string name, int w, int h) {
   FixtureCase c = Picture(std::move(name), w, h);
-  BitmapHeaders hd;
-  hd.width = w;
-  hd.height = h;
-  hd.bits_per_pixel = 64;
+  BitmapHeaders headers;
+  headers.width = w;
+  headers.height = h;
+  headers.bits_per_pixel = 64;
   auto stored = [](int x, int y, int ch) -> int {
     const int v[4] = {(x * 1111 + y * 333) % 9000 - 200, (x * 777) % 8193, (y * 2048) % 8193, 8192 - (x * 1024) % 8193};
     return v[ch];
@@ -210,7 +202,7 @@ FixtureCase Bgra64(std::string name, int w, int h) {
       c.straight[y * w + x] = Straight(e);
     }
   c.opaque = opaque;
-  c.file = AssembleBitmap(hd, px);
+  c.file = AssembleBitmap(headers, px);
   return c;
 }
 
@@ -222,10 +214,10 @@ FixtureCase AlphaSweep(std::string name) {
                           {200, 100, 50, 255},  {17, 0, 240, 255},  {0, 0, 0, 255}};
   constexpr int kRows = static_cast<int>(sizeof colours / sizeof colours[0]);
   FixtureCase c = Picture(std::move(name), kLevels, kRows);
-  BitmapHeaders hd = WithMasks(124, 3, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000});
-  hd.width = kLevels;
-  hd.height = kRows;
-  hd.bits_per_pixel = 32;
+  BitmapHeaders headers = WithMasks(124, 3, {0xFF0000}, {0xFF00}, {0xFF}, {0xFF000000});
+  headers.width = kLevels;
+  headers.height = kRows;
+  headers.bits_per_pixel = 32;
   auto colour = [&](int x, int y) {
     Rgba s = colours[y];
     s.a = static_cast<std::uint8_t>(x);
@@ -244,7 +236,7 @@ FixtureCase AlphaSweep(std::string name) {
       c.straight[y * kLevels + x] = Straight(colour(x, y));
     }
   c.opaque = false;
-  c.file = AssembleBitmap(hd, px);
+  c.file = AssembleBitmap(headers, px);
   return c;
 }
 
@@ -262,15 +254,15 @@ struct StreamCase {
 FixtureCase Rle(std::string name, int w, int h, int bpp, bool top_down, const Bytes& stream,
                 const std::function<void(StreamCase&, const std::vector<Rgba>&)>& paint, bool opaque) {
   StreamCase s{Picture(std::move(name), w, h), top_down};
-  BitmapHeaders hd;
-  hd.width = w;
-  hd.height = top_down ? -h : h;
-  hd.bits_per_pixel = static_cast<std::uint16_t>(bpp);
-  hd.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
-  if (bpp != 24) hd.palette = Palette(1 << bpp);
-  paint(s, hd.palette);
+  BitmapHeaders headers;
+  headers.width = w;
+  headers.height = top_down ? -h : h;
+  headers.bits_per_pixel = static_cast<std::uint16_t>(bpp);
+  headers.compression = bpp == 8 ? 1 : bpp == 4 ? 2 : 4;
+  if (bpp != 24) headers.palette = Palette(1 << bpp);
+  paint(s, headers.palette);
   s.c.opaque = opaque;
-  s.c.file = AssembleBitmap(hd, stream);
+  s.c.file = AssembleBitmap(headers, stream);
   return s.c;
 }
 
@@ -311,22 +303,22 @@ FixtureCase Huffman(std::string name, int w, int h) {
   Bytes stream((bits.size() + 7) / 8, 0);
   for (std::size_t i = 0; i < bits.size(); ++i)
     if (bits[i]) stream[i / 8] |= 0x80 >> (i % 8);
-  BitmapHeaders hd;
-  hd.width = w;
-  hd.height = h;
-  hd.bits_per_pixel = 1;
-  hd.compression = 3;
-  hd.palette = {Rgba{250, 250, 240, 255}, Rgba{10, 20, 30, 255}};
+  BitmapHeaders headers;
+  headers.width = w;
+  headers.height = h;
+  headers.bits_per_pixel = 1;
+  headers.compression = 3;
+  headers.palette = {Rgba{250, 250, 240, 255}, Rgba{10, 20, 30, 255}};
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) c.pixels[(h - 1 - y) * w + x] = Opaque(hd.palette[bit(x, y)]);
-  c.file = AssembleBitmap(hd, stream);
+    for (int x = 0; x < w; ++x) c.pixels[(h - 1 - y) * w + x] = Opaque(headers.palette[bit(x, y)]);
+  c.file = AssembleBitmap(headers, stream);
   return c;
 }
 
 BitmapHeaders Header(std::uint32_t size) {
-  BitmapHeaders hd;
-  hd.header_size = size;
-  return hd;
+  BitmapHeaders headers;
+  headers.header_size = size;
+  return headers;
 }
 
 Bytes Bits24(int w, int h) { return Bgr24("x", w, h, false).file; }
@@ -339,6 +331,14 @@ std::uint32_t Premultiply(Rgba c) {
 }
 
 std::uint32_t Straight(Rgba c) { return (static_cast<std::uint32_t>(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b; }
+
+FixtureCase Failure(std::string name, Expect expect, Bytes file) {
+  FixtureCase c;
+  c.name = std::move(name);
+  c.expect = expect;
+  c.file = std::move(file);
+  return c;
+}
 
 std::vector<FixtureCase> AllCases() {
   std::vector<FixtureCase> all;
@@ -359,22 +359,22 @@ std::vector<FixtureCase> AllCases() {
   all.push_back(Indexed("pal8_v4", 5, 3, 8, Header(108), 256, 256));
   all.push_back(Indexed("pal8_v5", 5, 3, 8, Header(124), 256, 256));
   {
-    BitmapHeaders hd = Header(40);
-    hd.clr_used = 6;
+    BitmapHeaders headers = Header(40);
+    headers.clr_used = 6;
     // Indices up to 11 with six colours: the rest are opaque black.
-    all.push_back(Indexed("pal8_short_palette", 7, 4, 8, hd, 6, 12));
-    hd.clr_used = 300;  // more than four bits can address
-    all.push_back(Indexed("pal4_long_palette", 7, 4, 4, hd, 300, 16));
-    hd.clr_used = 3;
+    all.push_back(Indexed("pal8_short_palette", 7, 4, 8, headers, 6, 12));
+    headers.clr_used = 300;  // more than four bits can address
+    all.push_back(Indexed("pal4_long_palette", 7, 4, 4, headers, 300, 16));
+    headers.clr_used = 3;
     all.push_back(Indexed("pal1_index_past_palette", 9, 3, 1, Header(40), 1, 2));
   }
   {
-    BitmapHeaders hd = Header(40);
-    hd.off_bits = 14 + 40 + 16 * 4 + 37;  // a gap of junk before the pixels
-    all.push_back(Indexed("pal4_offset_gap", 7, 3, 4, hd, 16, 16));
+    BitmapHeaders headers = Header(40);
+    headers.off_bits = 14 + 40 + 16 * 4 + 37;  // a gap of junk before the pixels
+    all.push_back(Indexed("pal4_offset_gap", 7, 3, 4, headers, 16, 16));
     // clrUsed 0 but room for only 5 entries before the pixels.
-    hd.off_bits = 14 + 40 + 5 * 4;
-    FixtureCase c = Indexed("pal8_palette_cut_by_offset", 5, 3, 8, hd, 5, 9);
+    headers.off_bits = 14 + 40 + 5 * 4;
+    FixtureCase c = Indexed("pal8_palette_cut_by_offset", 5, 3, 8, headers, 5, 9);
     all.push_back(c);
   }
 
@@ -387,10 +387,10 @@ std::vector<FixtureCase> AllCases() {
   all.push_back(Bgr24("rgb24_os2v1", 5, 3, false, 12));
   {
     FixtureCase c = Picture("rgb32_padding_byte", 5, 3);
-    BitmapHeaders hd;
-    hd.width = 5;
-    hd.height = 3;
-    hd.bits_per_pixel = 32;
+    BitmapHeaders headers;
+    headers.width = 5;
+    headers.height = 3;
+    headers.bits_per_pixel = 32;
     Bytes px = Rows(5, 3, 32, false, [&](Bytes& row, int y, int w) {
       for (int x = 0; x < w; ++x) {
         const Rgba s = PatternColour(x, y);
@@ -399,15 +399,15 @@ std::vector<FixtureCase> AllCases() {
     });
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) c.pixels[y * 5 + x] = Opaque(PatternColour(x, y));
-    c.file = AssembleBitmap(hd, px);
+    c.file = AssembleBitmap(headers, px);
     all.push_back(c);
   }
 
   // Masks: defaults, the common ones, unusual widths, alpha of 1 to 16 bits.
   {
-    BitmapHeaders hd;
-    hd.compression = 0;
-    all.push_back(Masked("rgb16_555_default", 7, 3, 16, hd, {0x7C00}, {0x03E0}, {0x001F}, none));
+    BitmapHeaders headers;
+    headers.compression = 0;
+    all.push_back(Masked("rgb16_555_default", 7, 3, 16, headers, {0x7C00}, {0x03E0}, {0x001F}, none));
   }
   all.push_back(Masked("rgb16_565", 7, 3, 16, WithMasks(40, 3, {0xF800}, {0x07E0}, {0x001F}, none), {0xF800}, {0x07E0},
                        {0x001F}, none));
@@ -569,14 +569,14 @@ std::vector<FixtureCase> AllCases() {
   {
     const Bytes pal = Indexed("p", 4, 2, 8, Header(40), 256, 256).file;
     all.push_back(Failure("cut_in_palette", Expect::kDamaged, Bytes(pal.begin(), pal.begin() + 54 + 100)));
-    BitmapHeaders hd = WithMasks(40, 3, {0xF0F0}, {0x0F00}, {0x000F}, none);
-    hd.bits_per_pixel = 16;
-    hd.width = 2;
-    all.push_back(Failure("mask_with_hole", Expect::kUnsupported, AssembleBitmap(hd, Bytes(4, 0))));
-    hd = WithMasks(40, 3, {0x7C00}, {0x3E0}, {0x1F}, none);
-    hd.bits_per_pixel = 16;
-    hd.width = 2;
-    Bytes cut = AssembleBitmap(hd, Bytes(4, 0));
+    BitmapHeaders headers = WithMasks(40, 3, {0xF0F0}, {0x0F00}, {0x000F}, none);
+    headers.bits_per_pixel = 16;
+    headers.width = 2;
+    all.push_back(Failure("mask_with_hole", Expect::kUnsupported, AssembleBitmap(headers, Bytes(4, 0))));
+    headers = WithMasks(40, 3, {0x7C00}, {0x3E0}, {0x1F}, none);
+    headers.bits_per_pixel = 16;
+    headers.width = 2;
+    Bytes cut = AssembleBitmap(headers, Bytes(4, 0));
     all.push_back(Failure("cut_in_masks", Expect::kDamaged, Bytes(cut.begin(), cut.begin() + 60)));
   }
   all.push_back(Failure("huge_declared", Expect::kTooLarge, patched(patched(good, 18, 2000000), 22, 2000000)));

@@ -29,6 +29,9 @@ struct FixtureCase {
 
 std::vector<FixtureCase> AllCases();
 
+// A case of a file that is no picture, for the reason `expect` gives.
+FixtureCase Failure(std::string name, Expect expect, Bytes file);
+
 // Test output names a case, not its bytes.
 inline void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 

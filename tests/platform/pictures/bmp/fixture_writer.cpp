@@ -19,40 +19,40 @@ std::size_t RowBytes(int width, int bits_per_pixel) {
   return (static_cast<std::size_t>(width) * bits_per_pixel + 31) / 32 * 4;
 }
 
-Bytes AssembleBitmap(const BitmapHeaders& h, const Bytes& pixels) {
+Bytes AssembleBitmap(const BitmapHeaders& headers, const Bytes& pixels) {
   Bytes info;
-  Put32(info, h.header_size);
-  if (h.header_size == 12) {
-    Put16(info, static_cast<std::uint32_t>(h.width));
-    Put16(info, static_cast<std::uint32_t>(h.height));
+  Put32(info, headers.header_size);
+  if (headers.header_size == 12) {
+    Put16(info, static_cast<std::uint32_t>(headers.width));
+    Put16(info, static_cast<std::uint32_t>(headers.height));
     Put16(info, 1);
-    Put16(info, h.bits_per_pixel);
+    Put16(info, headers.bits_per_pixel);
   } else {
-    Put32(info, static_cast<std::uint32_t>(h.width));
-    Put32(info, static_cast<std::uint32_t>(h.height));
+    Put32(info, static_cast<std::uint32_t>(headers.width));
+    Put32(info, static_cast<std::uint32_t>(headers.height));
     Put16(info, 1);
-    Put16(info, h.bits_per_pixel);
-    Put32(info, h.compression);
-    Put32(info, h.size_image);
+    Put16(info, headers.bits_per_pixel);
+    Put32(info, headers.compression);
+    Put32(info, headers.size_image);
     Put32(info, 2835);
     Put32(info, 2835);
-    Put32(info, h.clr_used);
+    Put32(info, headers.clr_used);
     Put32(info, 0);
-    for (int i = 0; i < 4; ++i) Put32(info, h.masks[i]);
-    Put32(info, h.cs_type);
+    for (int i = 0; i < 4; ++i) Put32(info, headers.masks[i]);
+    Put32(info, headers.cs_type);
     info.resize(std::max<std::size_t>(info.size(), 124), 0);
-    info.resize(h.header_size, 0);
+    info.resize(headers.header_size, 0);
   }
-  for (int i = 0; i < h.extra_masks; ++i) Put32(info, h.masks[i]);
-  for (const Rgba& c : h.palette) {
+  for (int i = 0; i < headers.extra_masks; ++i) Put32(info, headers.masks[i]);
+  for (const Rgba& c : headers.palette) {
     info.push_back(c.b);
     info.push_back(c.g);
     info.push_back(c.r);
-    if (h.header_size != 12) info.push_back(0);
+    if (headers.header_size != 12) info.push_back(0);
   }
 
   const std::size_t natural_offset = 14 + info.size();
-  const std::size_t off_bits = h.off_bits < 0 ? natural_offset : static_cast<std::size_t>(h.off_bits);
+  const std::size_t off_bits = headers.off_bits < 0 ? natural_offset : static_cast<std::size_t>(headers.off_bits);
   Bytes file;
   file.push_back('B');
   file.push_back('M');
@@ -65,13 +65,13 @@ Bytes AssembleBitmap(const BitmapHeaders& h, const Bytes& pixels) {
   else
     file.resize(off_bits);  // pixels may overlap the palette when asked
   file.insert(file.end(), pixels.begin(), pixels.end());
-  if (!h.profile.empty() && h.header_size >= 124) {
+  if (!headers.profile.empty() && headers.header_size >= 124) {
     const std::size_t at = file.size() - 14;
     for (int i = 0; i < 4; ++i) {
       file[14 + 112 + i] = (at >> (8 * i)) & 0xFF;
-      file[14 + 116 + i] = (h.profile.size() >> (8 * i)) & 0xFF;
+      file[14 + 116 + i] = (headers.profile.size() >> (8 * i)) & 0xFF;
     }
-    file.insert(file.end(), h.profile.begin(), h.profile.end());
+    file.insert(file.end(), headers.profile.begin(), headers.profile.end());
   }
   const std::size_t size = file.size();
   for (int i = 0; i < 4; ++i) file[2 + i] = (size >> (8 * i)) & 0xFF;
@@ -94,6 +94,15 @@ Bytes IconOf(const Bytes& image, int width, int height) {
   Put32(file, static_cast<std::uint32_t>(file.size() + 4));
   file.insert(file.end(), image.begin(), image.end());
   return file;
+}
+
+Bytes IconBitmap(BitmapHeaders headers, const Bytes& pixels, const Bytes& mask) {
+  headers.height *= 2;
+  Bytes rows = pixels;
+  rows.insert(rows.end(), mask.begin(), mask.end());
+  Bytes image = AssembleBitmap(headers, rows);
+  image.erase(image.begin(), image.begin() + 14);  // no file header
+  return image;
 }
 
 namespace {

@@ -34,11 +34,16 @@ struct BitmapHeaders {
 };
 
 // header + masks + palette + pixels (+ profile), with bfSize and bfOffBits.
-Bytes AssembleBitmap(const BitmapHeaders& h, const Bytes& pixels);
+Bytes AssembleBitmap(const BitmapHeaders& headers, const Bytes& pixels);
 
 // An icon file of one image, `image` (a bitmap without its file header, or
 // a PNG stream) of `width` x `height` (up to 256) as its directory says.
 Bytes IconOf(const Bytes& image, int width, int height);
+
+// An icon's image stored as a bitmap: the info header, its height twice the
+// picture's as icons store it, the palette, the colour rows `pixels` and
+// then the 1-bit mask rows `mask`, both bottom row first.
+Bytes IconBitmap(BitmapHeaders headers, const Bytes& pixels, const Bytes& mask);
 
 // A PNG stream declaring `width` x `height` pixels of 8-bit RGBA, whose
 // pixel data holds none of them.

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "fixture_cases.h"
+#include "icon_cases.h"
 #include "picture_files.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
@@ -38,25 +39,43 @@ const QImage& ImageOf(const forms::Picture& p) { return p.data()->image; }
 
 class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
  protected:
+  // Saves the case as `name` and loads it: the error it must give, or its
+  // size, the format it comes in and every pixel.
+  void ExpectShown(const std::string& name, QImage::Format format) {
+    const FixtureCase& c = GetParam();
+    const std::string path = bmp_test::Save(dir_, name, c.file);
+    if (c.expect != Expect::kPicture) {
+      EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+      return;
+    }
+    const forms::Picture picture = forms::LoadPicture(path);
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture.PixelWidth(), c.width);
+    EXPECT_EQ(picture.PixelHeight(), c.height);
+    EXPECT_EQ(ImageOf(picture).format(), format);
+    EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  }
   QTemporaryDir dir_;
 };
 
 TEST_P(LoadPictureCase, ShowsTheFixture) {
   const FixtureCase& c = GetParam();
-  const std::string path = bmp_test::Save(dir_, c.name + ".bmp", c.file);
-  if (c.expect != Expect::kPicture) {
-    EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
-    return;
-  }
-  const forms::Picture picture = forms::LoadPicture(path);
-  ASSERT_FALSE(picture.IsEmpty());
-  EXPECT_EQ(picture.PixelWidth(), c.width);
-  EXPECT_EQ(picture.PixelHeight(), c.height);
-  EXPECT_EQ(ImageOf(picture).format(), c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(picture)), c.pixels);
+  ExpectShown(c.name + ".bmp", c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPictureCase, testing::ValuesIn(bmp_test::AllCases()),
+                         [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
+
+class LoadIconCase : public LoadPictureCase {};
+
+// The image an icon or cursor shows, transparent where its mask says, and
+// with an alpha channel always.
+TEST_P(LoadIconCase, ShowsTheIconThroughItsMask) {
+  ExpectShown(GetParam().name + ".ico", QImage::Format_ARGB32_Premultiplied);
+}
+
+// Under the same prefix as the bitmaps, so that memcheck runs them too.
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadIconCase, testing::ValuesIn(bmp_test::IconCases()),
                          [](const testing::TestParamInfo<FixtureCase>& row) { return row.param.name; });
 
 class LoadPicture : public testing::Test {
@@ -181,11 +200,11 @@ TEST_F(LoadPicture, AFileChangedJustBeforeItIsReadIsNotShared) {
 TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {
   // 512 x 512 is exactly 1 MiB decoded; one row more is over.
   auto file = [&](int w, int h) {
-    bmp_test::BitmapHeaders hd;
-    hd.width = w;
-    hd.height = h;
+    bmp_test::BitmapHeaders headers;
+    headers.width = w;
+    headers.height = h;
     return bmp_test::Save(dir_, std::to_string(w) + "x" + std::to_string(h) + ".bmp",
-                          bmp_test::AssembleBitmap(hd, Bytes(bmp_test::RowBytes(w, 24) * h, 0x40)));
+                          bmp_test::AssembleBitmap(headers, Bytes(bmp_test::RowBytes(w, 24) * h, 0x40)));
   };
   const std::string fits = file(512, 512), over = file(512, 513);
   // A file for Qt's readers larger than the limit is refused before it is
@@ -280,14 +299,14 @@ TEST_F(LoadPicture, EmbeddedJpegAndPngGoToQtsReaders) {
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(source.save(&buffer, format));
-    bmp_test::BitmapHeaders hd;
-    hd.width = 6;
-    hd.height = 5;
-    hd.bits_per_pixel = 0;
-    hd.compression = compression;
-    hd.size_image = static_cast<std::uint32_t>(encoded.size());
+    bmp_test::BitmapHeaders headers;
+    headers.width = 6;
+    headers.height = 5;
+    headers.bits_per_pixel = 0;
+    headers.compression = compression;
+    headers.size_image = static_cast<std::uint32_t>(encoded.size());
     const std::string path = bmp_test::Save(dir_, std::string("embedded_") + format + ".bmp",
-                                            bmp_test::AssembleBitmap(hd, Bytes(encoded.begin(), encoded.end())));
+                                            bmp_test::AssembleBitmap(headers, Bytes(encoded.begin(), encoded.end())));
     const forms::Picture p = forms::LoadPicture(path);
     ASSERT_EQ(p.PixelWidth(), 6) << format;
     const QColor c = ImageOf(p).pixelColor(2, 2);
@@ -300,14 +319,14 @@ TEST_F(LoadPicture, AppliesAnEmbeddedProfile) {
   // Linear light with sRGB primaries: a stored 128 is about 188 in sRGB.
   const QByteArray profile = QColorSpace(QColorSpace::Primaries::SRgb, 1.0f).iccProfile();
   ASSERT_FALSE(profile.isEmpty());
-  bmp_test::BitmapHeaders hd;
-  hd.header_size = 124;
-  hd.width = 2;
-  hd.height = 1;
-  hd.cs_type = 0x4D424544;  // embedded profile
-  hd.profile = Bytes(profile.begin(), profile.end());
+  bmp_test::BitmapHeaders headers;
+  headers.header_size = 124;
+  headers.width = 2;
+  headers.height = 1;
+  headers.cs_type = 0x4D424544;  // embedded profile
+  headers.profile = Bytes(profile.begin(), profile.end());
   const std::string path =
-      bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
+      bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(headers, Bytes{128, 128, 128, 0, 0, 0, 0, 0}));
   const forms::Picture picture = forms::LoadPicture(path);
   const QImage& image = ImageOf(picture);
   EXPECT_EQ(image.format(), QImage::Format_RGB32);
