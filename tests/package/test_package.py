@@ -219,7 +219,12 @@ class Install(unittest.TestCase):
 
     def purge(self, package):
         if known(package):
-            apt_get("purge", package)
+            try:
+                apt_get("purge", package)
+            except AssertionError:
+                # Another install on this machine may purge it while apt waits for the lock.
+                if known(package):
+                    raise
 
     def stand_in_package(self, name=SYSINFO_PROGRAMS[0], package=STAND_IN):
         """A package that brings a system-information program, as hardinfo2
