@@ -83,7 +83,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   const bmp::MemorySource source(file);
-  const bmp::Inspection in = bmp::Inspect(source, kLimit);
+  const bmp::Inspection limited = bmp::Inspect(source, kLimit);
+  // Over the limit in full, an uncompressed picture is read all the same,
+  // only its thumbnail kept: the whole picture is then too large for the
+  // reference below, and only its size is checked.
+  const bmp::Inspection unbounded = limited.error == bmp::Error::kTooLarge ? bmp::Inspect(source, SIZE_MAX) : limited;
+  const bmp::Layout& L0 = unbounded.layout;
+  const bool uncompressed = L0.encoding == bmp::Encoding::kIndexed || L0.encoding == bmp::Encoding::kMasked16 ||
+                            L0.encoding == bmp::Encoding::kBgr24 || L0.encoding == bmp::Encoding::kBgrx32 ||
+                            L0.encoding == bmp::Encoding::kBgra32 || L0.encoding == bmp::Encoding::kMasked32 ||
+                            L0.encoding == bmp::Encoding::kBgra64;
+  const bool overLimit = limited.error == bmp::Error::kTooLarge && unbounded.error == bmp::Error::kNone && uncompressed;
+  const bmp::Inspection& in = overLimit ? unbounded : limited;
   const bmp::Layout& L = in.layout;
 
   // The slot's size from the last bytes, which lie past a bitmap's headers:
@@ -102,14 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (fullBytes != (in.error == bmp::Error::kNone ? L.output_bytes : 0)) std::abort();
   const int outWidth = forms::ThumbnailSide(L.width, maxWidth), outHeight = forms::ThumbnailSide(L.height, maxHeight);
-  const bool uncompressed = L.encoding == bmp::Encoding::kIndexed || L.encoding == bmp::Encoding::kMasked16 ||
-                            L.encoding == bmp::Encoding::kBgr24 || L.encoding == bmp::Encoding::kBgrx32 ||
-                            L.encoding == bmp::Encoding::kBgra32 || L.encoding == bmp::Encoding::kMasked32 ||
-                            L.encoding == bmp::Encoding::kBgra64;
   const bool readHere = in.error == bmp::Error::kNone && uncompressed && L.icc_size == 0;
   if (image.has_value() != readHere) std::abort();
   if (!image) return 0;
   if (image->width() != outWidth || image->height() != outHeight) std::abort();
+  if (overLimit) return 0;
 
   // The whole picture at once, reduced in one go.
   std::vector<std::uint32_t> full(static_cast<std::size_t>(L.width) * L.height);

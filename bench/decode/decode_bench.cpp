@@ -1,12 +1,18 @@
 // bench_decode: time and peak memory of LoadPicture on the large bitmaps a
 // user meets, beside Qt's own reader (its allocation limit lifted), stb_image
-// and the floor of copying the output size into fresh memory.
+// and the floor of copying the output size into fresh memory; and, after a
+// pause each, LoadPicture and the first touch of fresh memory.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -132,7 +138,7 @@ void Ours(benchmark::State& state, const Case& c) {
   const std::string& path = PathOf(c);
   for (auto _ : state) {
     forms::Picture p = forms::LoadPicture(path);
-    benchmark::DoNotOptimize(p.data()->image.constBits());
+    benchmark::DoNotOptimize(p.data()->stretched().constBits());
   }
   state.counters["peak_x_picture"] = PeakOver(OutputBytes(c), [&] { forms::LoadPicture(path); });
 }
@@ -192,6 +198,62 @@ void MemcpyFloor(benchmark::State& state, const Case& c) {
   }
 }
 
+// What a fresh process pays, beside the warm loops above: each run starts
+// after a pause (PIXMORA_BENCH_IDLE_S seconds, 5 unless set), in which this
+// machine hands memory that stays free back to its host, so that the
+// pages written next are fresh ones, as the first picture a user opens
+// finds them.
+int IdleSeconds() {
+  const char* text = std::getenv("PIXMORA_BENCH_IDLE_S");
+  return text ? std::atoi(text) : 5;
+}
+
+// Writing `bytes` of freshly mapped memory, asked to be huge pages or not,
+// in a fresh process: a child forked for each run, which times itself.
+void FirstTouch(benchmark::State& state, std::size_t bytes, bool huge) {
+  for (auto _ : state) {
+    ::sleep(static_cast<unsigned>(IdleSeconds()));
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const auto start = std::chrono::steady_clock::now();
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p == MAP_FAILED) ::_exit(1);
+      if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
+      std::memset(p, 1, bytes);
+      benchmark::DoNotOptimize(static_cast<volatile char*>(p)[bytes / 2]);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ::_exit(::write(pipe[1], &seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    double seconds = 0;
+    const bool read = child > 0 && ::read(pipe[0], &seconds, sizeof seconds) == sizeof seconds;
+    ::close(pipe[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    if (!read) {
+      state.SkipWithError("the child did not answer");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void OursAfterPause(benchmark::State& state, const Case& c) {
+  const std::string& path = PathOf(c);
+  forms::LoadPicture(path);  // the file into the page cache
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::sleep(static_cast<unsigned>(IdleSeconds()));
+    state.ResumeTiming();
+    forms::Picture p = forms::LoadPicture(path);
+    benchmark::DoNotOptimize(p.data().get());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +269,20 @@ int main(int argc, char** argv) {
           ->UseRealTime()
           ->MinTime(0.5);
   }
+  for (const Case& c : kCases)
+    if (c.compression == 0 && c.bpp == 24)
+      benchmark::RegisterBenchmark((std::string(c.name) + "/ours_after_pause").c_str(), OursAfterPause, c)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
+  for (std::size_t mb : {16, 32, 64, 192})
+    for (bool huge : {false, true})
+      benchmark::RegisterBenchmark(
+          ("first_touch_" + std::to_string(mb) + "MB/" + (huge ? "huge_pages" : "ordinary_pages")).c_str(), FirstTouch,
+          mb << 20, huge)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

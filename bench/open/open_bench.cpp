@@ -110,23 +110,24 @@ int main(int argc, char** argv) {
       QTest::qWait(50);
       std::vector<double> decode, path_, paint, reload;
       for (int i = 0; i < runs; ++i) {
-        // The views let go of the file's pixels first: with them still
-        // shown, the next read of the unchanged file would share them
-        // instead of decoding, and every figure would be a shared one.
+        // The views let go of the last run's pixels first, as a new picture
+        // replaces them.
         pixmora::Form1.Picture1.SetPicture({});
         pixmora::Form1.Image1.SetPicture({});
         auto t0 = Clock::now();
         { forms::Picture p = forms::LoadPicture(path.toStdString()); }
         auto t1 = Clock::now();
         modal.openAnswers.push_back(path.toStdString());
-        pixmora::Form1.mnuOpen_Click();
+        // Through the dispatch point, as the menu calls it: the two loads of
+        // one command share one decode.
+        forms::Dispatch([] { pixmora::Form1.mnuOpen_Click(); });
         view->repaint();
         auto t3 = Clock::now();
         view->repaint();  // the picture once more, as after an expose
         auto t4 = Clock::now();
         // A cancel shows the chosen file again: the same loads and paint
-        // without the folder being stored, the pixels still shown shared.
-        pixmora::Form1.mnuOpen_Click();
+        // without the folder being stored, read anew as any later command.
+        forms::Dispatch([] { pixmora::Form1.mnuOpen_Click(); });
         view->repaint();
         auto t5 = Clock::now();
         decode.push_back(Ms(t1 - t0));

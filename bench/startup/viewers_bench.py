@@ -11,7 +11,9 @@ files under the same Xvfb.
 To time a change, keep the earlier build's program and run it in the same
 rounds: --program before=/tmp/pixmora-before --pictures 640x480 --memory warm.
 
-Cases: a 640x480 and an 8000x6000 24-bit bitmap (written at start), each with
+Cases: a 640x480 and an 8000x6000 24-bit bitmap (written at start; also
+18000x16000 with --pictures, or Pixmora alone from 1000x750 to 32000x24000
+with --pictures scaling, and Pixmora in Picture mode too with --picture-mode), each with
 warm memory (runs back to back) and with idle memory (IDLE seconds of sleep
 before each run: this machine hands memory that stays free back to its host,
 and touching it again is slow), each on all CPUs and with the program and
@@ -48,14 +50,26 @@ PEERS = ["feh", "gpicview", "nsxiv", "sxiv", "qimgv", "ristretto", "eog"]
 # down, or a window-sized crop at full size, from a corner or the centre),
 # its solid blocks keep these exact colours, and at least two of them show.
 COLOURS = [(0x13, 0xB7, 0x6D), (0xC4, 0x2F, 0xA9), (0xF2, 0xA1, 0x0E), (0x2A, 0x4D, 0xE8)]
-PICTURES = {"640x480": (640, 480), "8000x6000": (8000, 6000)}
+PICTURES = {"640x480": (640, 480), "8000x6000": (8000, 6000), "18000x16000": (18000, 16000)}
+# Pixmora's own scaling (--pictures scaling): from below its threshold of a
+# few screens to far beyond the memory a whole picture may take.
+SCALING = {"%dx%d" % size: size for size in [(1000, 750), (2000, 1500), (4000, 3000), (8000, 6000),
+                                                  (16000, 12000), (32000, 24000)]}
+# The picture's top left corner holds two of the colours side by side, each
+# CORNER pixels square, so that a view at the picture's own size from that
+# corner shows two of them however large the picture's blocks are.
+CORNER = 160
 SCREEN = (1366, 768)
 CPUS_TWO = "0,1"
+# A program named with this ending is Pixmora started in Picture mode
+# (--picture-mode adds one for each Pixmora); the others show Image mode.
+PICTURE_MODE = ":picture"
 RUN_TIMEOUT_MS = 60000
 
 
 def write_picture(path, width, height):
-    """A 24-bit BI_RGB bitmap of COLOURS in an 8 x 8 grid of blocks."""
+    """A 24-bit BI_RGB bitmap of COLOURS in an 8 x 8 grid of blocks, its top left corner two
+    colours side by side."""
     stride = (width * 3 + 3) & ~3
     rows = []
     for block_row in range(2):
@@ -65,11 +79,18 @@ def write_picture(path, width, height):
             start, end = block * width // 8, (block + 1) * width // 8
             row += bytes((b, g, r)) * (end - start)
         rows.append(bytes(row) + bytes(stride - width * 3))
+    corner = min(CORNER, width // 16)
+    first = bytearray(rows[0])
+    for x, colour in ((0, COLOURS[1]), (corner, COLOURS[2])):
+        r, g, b = colour
+        first[3 * x:3 * (x + corner)] = bytes((b, g, r)) * corner
+    corner_row = bytes(first)
     with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + stride * height, 0, 0, 54))
-        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 2835, 2835, 0, 0))
+        f.write(b"BM" + struct.pack("<IHHI", (14 + 40 + stride * height) & 0xFFFFFFFF, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, (stride * height) & 0xFFFFFFFF,
+                            2835, 2835, 0, 0))
         for y in range(height - 1, -1, -1):  # bottom-up: the file's first row is the picture's last
-            f.write(rows[(y * 8 // height) % 2])
+            f.write(corner_row if y < min(CORNER, height // 16) else rows[(y * 8 // height) % 2])
 
 
 def programs(build):
@@ -84,10 +105,14 @@ def programs(build):
     return found, missing
 
 
-def one_run(display, watcher, program, picture, cpus, scratch):
+def one_run(display, watcher, program, picture, cpus, scratch, mode=None):
     home = tempfile.mkdtemp(prefix="run-", dir=scratch)
     for sub in ("config", "cache", "data"):
         os.makedirs(os.path.join(home, sub))
+    if mode:  # Pixmora's display mode, as its settings store it
+        os.makedirs(os.path.join(home, "config", "Pixmora"))
+        with open(os.path.join(home, "config", "Pixmora", "Pixmora.conf"), "w") as f:
+            f.write("[Setting]\nTarget=%s\n" % mode)
     os.makedirs(os.path.join(home, "runtime"), mode=0o700)
     env = display.env()
     for name in ("QT_QPA_PLATFORMTHEME", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
@@ -119,7 +144,8 @@ def run_case(display, watcher, found, picture, rounds, idle_s, cpus, scratch, ra
         for name in order:
             if idle_s:
                 time.sleep(idle_s)
-            result = one_run(display, watcher, found[name], picture, cpus, scratch)
+            result = one_run(display, watcher, found[name], picture, cpus, scratch,
+                             "Picture" if name.endswith(PICTURE_MODE) else None)
             if raw:
                 raw.write(json.dumps({"case": label, "round": round_number, "program": name, **result}) + "\n")
                 raw.flush()
@@ -163,13 +189,16 @@ def main():
     parser.add_argument("runs", nargs="?", type=int, default=15, help="rounds for the 640x480 picture (15)")
     parser.add_argument("--large-runs", type=int, default=7, help="rounds for the 8000x6000 picture (7)")
     parser.add_argument("--idle", type=float, default=5.0, help="seconds of idle memory before each run (5)")
-    parser.add_argument("--pictures", default=",".join(PICTURES), help="which of 640x480,8000x6000")
+    parser.add_argument("--pictures", default="640x480,8000x6000",
+                        help="which of %s, or scaling for %s" % (",".join(PICTURES), ",".join(SCALING)))
     parser.add_argument("--memory", default="warm,idle", help="which of warm,idle")
     parser.add_argument("--cpus", default="all,two", help="which of all,two (CPUs %s)" % CPUS_TWO)
     parser.add_argument("--programs", help="a comma-separated subset of pixmora and the viewers")
     parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
                         help="also run this program, e.g. an earlier build of pixmora (repeatable)")
     parser.add_argument("--raw", help="append each run's figures to this file, one JSON object a line")
+    parser.add_argument("--picture-mode", action="store_true",
+                        help="also run each Pixmora in Picture mode (its picture at its own size)")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
 
@@ -181,6 +210,9 @@ def main():
     for item in args.program:
         name, _, path = item.partition("=")
         found[name] = os.path.abspath(path)
+    if args.picture_mode:
+        for name in [n for n in found if n == "pixmora" or n.startswith("before")]:
+            found[name + PICTURE_MODE] = found[name]
     for path in (watcher, found.get("pixmora", watcher)):
         if not os.access(path, os.X_OK):
             sys.exit("missing %s: run bench/startup/install-viewers.sh %s" % (path, args.build))
@@ -192,9 +224,11 @@ def main():
     cases = []
     try:
         with Display(*SCREEN) as display:
-            for picture in args.pictures.split(","):
+            sizes = dict(PICTURES, **SCALING)
+            pictures = [p for name in args.pictures.split(",") for p in (SCALING if name == "scaling" else [name])]
+            for picture in pictures:
                 path = os.path.join(scratch, "picture-%s.bmp" % picture)
-                write_picture(path, *PICTURES[picture])
+                write_picture(path, *sizes[picture])
                 rounds = args.runs if picture == "640x480" else args.large_runs
                 for memory in args.memory.split(","):
                     for cpus in args.cpus.split(","):

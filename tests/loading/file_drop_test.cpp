@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "loading/form1_fixture.h"
+#include "support/arrived_mime_data.h"
 #include "support/byte_names.h"
 
 namespace {
@@ -61,14 +62,7 @@ class DropTest : public Form1Test {
   }
 
   void Drop(QMimeData& mime, View view) {
-    QWidget* target = forms::testing::NativeWidget(view == View::Picture1 ? static_cast<forms::Control&>(Form1.Picture1)
-                                                                          : Form1.Image1);
-    ASSERT_NE(target, nullptr);
-    // The toolkit delivers a drop only to the widget that accepted the drag's entry.
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    DropOn(view == View::Picture1 ? static_cast<forms::Control&>(Form1.Picture1) : Form1.Image1, mime);
   }
 };
 
@@ -160,13 +154,17 @@ struct UrlRow {
 
 void PrintTo(const UrlRow& row, std::ostream* os) { *os << row.name; }
 
-class UrlDropTest : public DropTest, public ::testing::WithParamInterface<UrlRow> {
+class UrlFolderTest : public DropTest {
  protected:
   void SetUp() override {
     DropTest::SetUp();
-    // a\xFE.bmp, and beside it the name Qt would have made of it.
+    // Names that are not UTF-8, and beside them the names Qt would make of
+    // them: each undecodable byte a U+FFFD. \x8E\xCA is a name in Shift-JIS.
     WriteBmp24AtBytes(dir.path(), "a\xfe.bmp", 6, 5);
     WriteBmp24(QPath("a\uFFFD.bmp"), 7, 7);
+    WriteBmp24AtBytes(dir.path(), "\xff\xfe.bmp", 4, 6);
+    WriteBmp24AtBytes(dir.path(), "\x8e\xca.bmp", 5, 2);
+    WriteBmp24(QPath("\uFFFD\uFFFD.bmp"), 8, 3);
     // secret.bmp cut at a zero byte.
     WriteBmp24(QPath("secret"), 8, 8);
     WriteBmp24(QPath("写.bmp"), 3, 3);
@@ -180,6 +178,8 @@ class UrlDropTest : public DropTest, public ::testing::WithParamInterface<UrlRow
   }
   QString before;
 };
+
+class UrlDropTest : public UrlFolderTest, public ::testing::WithParamInterface<UrlRow> {};
 
 TEST_P(UrlDropTest, TakesTheFileTheUrlNamesOnThisMachineOnly) {
   QString url = QString::fromUtf8(GetParam().url);
@@ -202,6 +202,45 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlRow{"NoAuthorityAtAll", "file:$DIR/cat.bmp", Size(9, 4), 0},
                       UrlRow{"OtherHostIsNotThisMachine", "file://$HOSTED/cat.bmp", Size(2, 3), 0},
                       UrlRow{"RelativeUrlIsNoFileList", "file:cat.bmp", Size(2, 3), 0}),
+    [](const ::testing::TestParamInfo<UrlRow>& row) { return std::string(row.param.name); });
+
+// A list that holds a name's bytes raw, where the list should have escaped
+// them: dropped as it came and as it should have come, each opens the file
+// of those bytes.
+class RawListDropTest : public UrlFolderTest, public ::testing::WithParamInterface<UrlRow> {};
+
+TEST_P(RawListDropTest, TakesRawBytesAsThePathsBytesAsEscapedOnes) {
+  QByteArray list(GetParam().url);
+  const QByteArray folder = QFile::encodeName(dir.path());
+  list.replace("$DIR", folder).replace("$HOSTED", folder.mid(1));
+  QList<QUrl> escaped;
+  for (const QByteArray& line : list.split('\n'))
+    if (!line.trimmed().isEmpty()) escaped << QUrl::fromEncoded(line.trimmed().toPercentEncoding(":/"));
+  for (const bool raw : {true, false}) {
+    const forms::Picture shownBefore = forms::LoadPicture(Path("before.bmp"));
+    Form1.Picture1.SetPicture(shownBefore);
+    Form1.Image1.SetPicture(shownBefore);
+    modal.messages.clear();
+    ArrivedMimeData arrived(list);
+    QMimeData made;
+    made.setUrls(escaped);
+    Drop(raw ? static_cast<QMimeData&>(arrived) : made, View::Picture1);
+    const char* form = raw ? "as it came" : "escaped";
+    EXPECT_EQ(Shown1(), GetParam().shown) << form;
+    EXPECT_EQ(ShownImage(), GetParam().shown) << form;
+    EXPECT_EQ(static_cast<int>(modal.messages.size()), GetParam().messages) << form;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RawListDropTest,
+    ::testing::Values(UrlRow{"BytesThatAreNotUtf8", "file://$DIR/\xff\xfe.bmp", Size(4, 6), 0},
+                      UrlRow{"ShiftJisName", "file://$DIR/\x8e\xca.bmp", Size(5, 2), 0},
+                      UrlRow{"Utf8Name", "file://$DIR/写.bmp", Size(3, 3), 0},
+                      UrlRow{"LocalhostWithRawBytes", "file://localhost$DIR/a\xfe.bmp", Size(6, 5), 0},
+                      UrlRow{"OtherHostWithRawBytesIsNotThisMachine", "file://$HOSTED/a\xfe.bmp", Size(2, 3), 0},
+                      UrlRow{"FirstOfALineEndedList", "file://$DIR/a\xfe.bmp\r\nfile://$DIR/cat.bmp\r\n", Size(6, 5),
+                             0}),
     [](const ::testing::TestParamInfo<UrlRow>& row) { return std::string(row.param.name); });
 
 // Names the file manager never sends (it sends full paths), but a file list

@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <string>
 #include <utility>
 
@@ -51,6 +55,17 @@ inline void WriteText(const QString& path, const QByteArray& content) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
   file.write(content);
+}
+
+// Drops `mime` on `view` as the toolkit delivers a drop: only to the widget
+// that accepted the drag's entry.
+inline void DropOn(const forms::Control& view, QMimeData& mime) {
+  QWidget* target = forms::testing::NativeWidget(view);
+  ASSERT_NE(target, nullptr);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
 }
 
 using Size = std::pair<int, int>;

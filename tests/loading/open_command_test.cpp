@@ -1,6 +1,8 @@
 // File, Open: the dialog's set-up, the folder bookkeeping and both views,
 // with the dialog answered through the modal seam.
+#include <QAction>
 #include <QDir>
+#include <QThread>
 #include <QWidget>
 
 #include "loading/form1_fixture.h"
@@ -27,6 +29,23 @@ class OpenCommandTest : public Form1Test {
   }
   static int Separators(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')); }
 };
+
+// Chosen from the menu, in either display mode, and with the preview window
+// opening in between: the two views of one command share one decode.
+TEST_F(OpenCommandTest, BothViewsOfOneCommandShareOneDecode) {
+  WriteBmp24(QPath("cat.bmp"), 7, 5);
+  QThread::msleep(30);  // older than the coarse clock's tick that stamps changes
+  LoadMainWindow();
+  for (forms::Menu* mode : {&Form1.mnuImage, &Form1.mnuPicture, &Form1.mnuPreview}) {
+    forms::testing::NativeAction(*mode)->trigger();
+    modal.openAnswers.push_back(Path("cat.bmp"));
+    forms::testing::NativeAction(Form1.mnuOpen)->trigger();
+    EXPECT_EQ(Shown1(), Size(7, 5));
+    EXPECT_EQ(Form1.Picture1.GetPicture().data(), Form1.Image1.GetPicture().data());
+  }
+  EXPECT_TRUE(Form2.IsLoaded());
+  EXPECT_TRUE(modal.messages.empty());
+}
 
 TEST_F(OpenCommandTest, FirstUseAsksWithTitleAndFilterAndNoStartFolder) {
   LoadMainWindow();

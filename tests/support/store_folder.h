@@ -47,6 +47,9 @@ inline QString ChildFolder() { return qEnvironmentVariable(kChildFolderVariable)
 // that must meet them runs as nobody.
 struct ChildOptions {
   bool unprivileged = false;
+  // In a mount namespace of its own (as root): what it mounts is gone with
+  // it, and no one else sees it.
+  bool privateMounts = false;
   QStringList environment;  // extra NAME=value pairs
 };
 
@@ -58,6 +61,11 @@ inline void StartChild(QProcess& child, const QString& filter, const QString& fo
     args.prepend(program);
     args = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + args;
     program = "setpriv";
+  }
+  if (options.privateMounts) {
+    args.prepend(program);
+    args = QStringList{"--mount", "--propagation", "private"} + args;
+    program = "unshare";
   }
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kChildFolderVariable, folder);

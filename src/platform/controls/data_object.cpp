@@ -1,5 +1,6 @@
 #include "platform/controls/data_object.h"
 
+#include <QList>
 #include <QUrl>
 #include <optional>
 
@@ -47,13 +48,41 @@ std::optional<std::string> LocalPathOf(const QUrl& url) {
   return path;
 }
 
+// The URLs of a text/uri-list, read from the bytes it came as. The list must
+// escape every byte outside ASCII, but some sources send a name's bytes raw;
+// read as text (Qt's own list of URLs reads it as UTF-8), a byte that is not
+// UTF-8 becomes U+FFFD and so names another file. Escaped here as the source
+// should have done, a raw byte stands for itself, as an escaped one does;
+// the rest is read as Qt reads it: one URL a line, blanks around it ignored.
+QList<QUrl> UrlsOfList(QByteArray list) {
+  if (list.endsWith('\0')) list.chop(1);  // some sources end the list with one
+  QList<QUrl> urls;
+  for (const QByteArray& line : list.split('\n')) {
+    const QByteArray entry = line.trimmed();
+    if (entry.isEmpty()) continue;
+    QByteArray ascii;
+    for (const char c : entry) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        ascii += c;
+      } else {
+        ascii += '%';
+        ascii += QByteArray::number(byte, 16).toUpper();
+      }
+    }
+    urls.append(QUrl::fromEncoded(ascii));
+  }
+  return urls;
+}
+
 }  // namespace
 
 std::unique_ptr<DataObject::Native> DataObjectFromMime(const QMimeData& mime) {
   auto native = std::make_unique<DataObject::Native>();
   // File managers send a text/uri-list of file: URLs; other URLs are no files.
-  if (mime.hasUrls()) {
-    for (const QUrl& url : mime.urls())
+  static const QString kUriList = QStringLiteral("text/uri-list");
+  if (mime.hasFormat(kUriList)) {
+    for (const QUrl& url : UrlsOfList(mime.data(kUriList)))
       if (auto path = LocalPathOf(url)) native->files.push_back(std::move(*path));
   }
   return native;

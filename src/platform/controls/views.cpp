@@ -15,6 +15,7 @@
 #include "platform/controls/internal/data_object_native.h"
 #include "platform/controls/native/control_native.h"
 #include "platform/pictures/native/picture_data.h"
+#include "platform/pictures/native/reduced_image.h"
 #include "platform/runtime/constants.h"
 #include "platform/runtime/dispatch.h"
 
@@ -28,7 +29,10 @@ QSize LogicalSizeOf(const Picture& picture, const QWidget* on) {
 }
 
 namespace {
-const QImage* ImageOf(const Picture& p) { return p.IsEmpty() ? nullptr : &p.data()->image; }
+// What each view draws: the picture itself, or of a picture too large to
+// keep whole its overview (stretched) or its top left corner (own size).
+const QImage* StretchedOf(const Picture& p) { return p.IsEmpty() ? nullptr : &p.data()->stretched(); }
+const QImage* AtOwnSizeOf(const Picture& p) { return p.IsEmpty() ? nullptr : &p.data()->atOwnSize(); }
 
 int ButtonsOf(Qt::MouseButtons b) {
   return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
@@ -99,7 +103,7 @@ void PictureBoxView::fitToPicture() {
 void PictureBoxView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (border > 0) qDrawWinPanel(&painter, rect(), palette(), true);
-  const QImage* image = ImageOf(picture);
+  const QImage* image = AtOwnSizeOf(picture);
   if (!image) return;
   const QRect inside = rect().adjusted(border, border, -border, -border);
   painter.setClipRect(inside);
@@ -120,17 +124,33 @@ void ImageView::fitToPicture() {
   if (!stretch && !picture.IsEmpty()) resize(LogicalSizeOf(picture, this));
 }
 
+const QImage& ImageView::reducedFor(const QImage& image, QSize device) {
+  if (reduced_.isNull() || reducedFrom_ != image.cacheKey() || reducedTo_ != device) {
+    reduced_ = AreaReducedTo(image, device);
+    reducedFrom_ = image.cacheKey();
+    reducedTo_ = device;
+  }
+  return reduced_;
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
-  const QImage* image = ImageOf(picture);
-  if (!image) return;
+  if (picture.IsEmpty()) {
+    reduced_ = QImage();  // nothing holds on to a picture no longer shown
+    return;
+  }
   QPainter painter(this);
+  const qreal dpr = devicePixelRatioF();
   if (stretch) {
+    // Each device pixel takes the average of the picture pixels that fall
+    // on it: a copy reduced to the control's size in device pixels, made
+    // again only when that size or the picture changes. Smooth scaling
+    // then only enlarges, or maps one pixel onto one.
+    const QImage& shown = reducedFor(*StretchedOf(picture), (QSizeF(size()) * dpr).toSize());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect()), *image, QRectF(image->rect()));
+    painter.drawImage(QRectF(rect()), shown, QRectF(shown.rect()));
   } else {
-    const qreal dpr = devicePixelRatioF();
     painter.scale(1 / dpr, 1 / dpr);
-    painter.drawImage(QPoint(0, 0), *image);
+    painter.drawImage(QPoint(0, 0), *AtOwnSizeOf(picture));
   }
 }
 

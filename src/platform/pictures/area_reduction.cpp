@@ -131,6 +131,27 @@ void AreaReduction::AddRow(const std::uint32_t* row) {
   AddRowExact(row);
 }
 
+void AreaReduction::AddTransparentRows(int count) {
+  const int end = static_cast<int>(std::min<long long>(height_, static_cast<long long>(next_) + std::max(count, 0)));
+  while (next_ < end && !done()) {
+    if (vector_ && static_cast<int>(down_.size()) == height_) {
+      // Rows that pass straight through are written as they come.
+      std::fill_n(out_ + static_cast<std::size_t>(current_++) * outStride_, outWidth_, 0u);
+      ++next_;
+      continue;
+    }
+    // Nothing adds to the sums: on to the last row of the reduced row being
+    // gathered, or as far as the transparent rows go.
+    next_ = std::min(end, LastRowOf(current_) + 1);
+    while (!done() && LastRowOf(current_) < next_) {
+      if (vector_)
+        FinishRowVector();
+      else
+        FinishRow();
+    }
+  }
+}
+
 bool AreaReduction::PrepareColumns(int width) {
   // Every output pixel gathers the same number of neighbouring pairs, its
   // span widened with pixels of no share, so that the loop over them runs
@@ -264,8 +285,7 @@ void AreaReduction::AddRowVector(const std::uint32_t* row) {
     add(x, _mm_unpacklo_epi16(two, zero));
     if (x + 1 < outWidth) add(x + 1, _mm_unpackhi_epi16(two, zero));
   }
-  while (!done() && (down_[current_].after >= 0 ? down_[current_].after : down_[current_].fullTo - 1) <= y)
-    FinishRowVector();
+  while (!done() && LastRowOf(current_) <= y) FinishRowVector();
 }
 #endif
 
@@ -309,7 +329,7 @@ void AreaReduction::AddRowExact(const std::uint32_t* row) {
   }
   // The last row a reduced row covers is the one split with the next, or
   // its last whole row.
-  while (!done() && (down_[current_].after >= 0 ? down_[current_].after : down_[current_].fullTo - 1) <= y) FinishRow();
+  while (!done() && LastRowOf(current_) <= y) FinishRow();
 }
 
 void AreaReduction::FinishRow() {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/native/dispatched_step.h"
 #include "platform/system/native/cpu_budget.h"
 
 namespace forms {
@@ -44,15 +46,33 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
   return file.Bytes(offset, there, storage);
 }
 
+// Brings `image` to the display's colours from the profile the file
+// embeds, if any.
+void ApplyEmbeddedProfile(QImage& image, const PictureFile& file, const bmp::Layout& layout,
+                          std::vector<std::uint8_t>& storage) {
+  if (layout.icc_size == 0) return;
+  const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
+  const QColorSpace profile = QColorSpace::fromIccProfile(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
+  if (!profile.isValid()) return;
+  image.setColorSpace(profile);
+  ConvertToDisplayColours(image);
+}
+
+bmp::DecodeOptions OptionsFor(bmp::AlphaForm alpha) {
+  bmp::DecodeOptions options;
+  options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
+  options.alpha = alpha;
+  return options;
+}
+
 // The pixels `layout` describes, decoded straight into the picture's
 // buffer. With `keep_alpha` the picture has an alpha channel even where
 // every pixel came out opaque.
 QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::AlphaForm alpha, bool keep_alpha) {
   PictureBuffer buffer(layout.output_bytes);
-  bmp::DecodeOptions options;
-  options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
+  bmp::DecodeOptions options = OptionsFor(alpha);
   options.target_is_zeroed = buffer.zeroed();
-  options.alpha = alpha;
   const bmp::Outcome outcome = bmp::DecodeRows(file, layout, 0, layout.height,
                                                {buffer.pixels(), static_cast<std::size_t>(layout.width)}, options);
   if (outcome.error != bmp::Error::kNone) RaiseFor(outcome.error);
@@ -64,27 +84,52 @@ QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::Alp
                                                                     : QImage::Format_ARGB32);
 }
 
-QImage DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha) {
-  const bmp::Inspection inspection = bmp::Inspect(file, limit);
+bool IsCompressed(bmp::Encoding e) {
+  return e == bmp::Encoding::kRle8 || e == bmp::Encoding::kRle4 || e == bmp::Encoding::kRle24 ||
+         e == bmp::Encoding::kHuffman1d;
+}
+
+// A compressed stream can declare any number of rows in a few bytes and
+// skip them all, and each is decoded, and reduced, row by row: beyond this
+// many times the memory limit a compressed picture is refused as too large,
+// as it would be kept whole.
+constexpr std::size_t kCompressedWorkPerLimit = 4;
+
+void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha,
+                  const std::optional<ScreenBound>& bound, PictureData* data) {
+  bmp::Inspection inspection = bmp::Inspect(file, limit);
+  // With a bound, what is kept is held against the limit, not the picture:
+  // a picture over the limit is looked at again without it. One that cannot
+  // be shown even so is refused as too large, as before.
+  if (inspection.error == bmp::Error::kTooLarge && bound) {
+    const bmp::Inspection unbounded = bmp::Inspect(file, SIZE_MAX);
+    if (unbounded.error == bmp::Error::kNone) inspection = unbounded;
+  }
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
   std::vector<std::uint8_t> storage;
 
-  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng)
-    return ReadWithQt(ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage),
-                      layout.encoding == bmp::Encoding::kEmbeddedJpeg ? "jpeg" : "png", limit, alpha);
-
-  QImage image = DecodePixels(file, layout, alpha, false);
-  if (layout.icc_size > 0) {
-    const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
-    const QColorSpace profile = QColorSpace::fromIccProfile(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
-    if (profile.isValid()) {
-      image.setColorSpace(profile);
-      ConvertToDisplayColours(image);
-    }
+  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng) {
+    const std::span<const std::uint8_t> stream =
+        ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage);
+    const bool jpeg = layout.encoding == bmp::Encoding::kEmbeddedJpeg;
+    // A PNG can only be read whole, and so is held against the limit whole.
+    if (jpeg && bound && ReadJpegScreenSized(stream, bound->screen, std::min(bound->wholeUpTo, limit), data)) return;
+    data->image = ReadWithQt(stream, jpeg ? "jpeg" : "png", limit, alpha);
+    return;
   }
-  return image;
+  if (bound && (!KeptWhole(layout, *bound) || layout.output_bytes > limit)) {
+    if (ScreenSizedBytes(layout, *bound) > limit ||
+        (IsCompressed(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
+      Raise(kErrOutOfMemory);
+    ReadScreenSized(file, layout, *bound, OptionsFor(alpha), data);
+    ApplyEmbeddedProfile(data->overview, file, layout, storage);
+    ApplyEmbeddedProfile(data->corner, file, layout, storage);
+    return;
+  }
+  if (layout.output_bytes > limit) Raise(kErrOutOfMemory);
+  data->image = DecodePixels(file, layout, alpha, false);
+  ApplyEmbeddedProfile(data->image, file, layout, storage);
 }
 
 // An icon or a cursor: the image its directory names first. One stored as
@@ -101,22 +146,27 @@ QImage DecodeIcon(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
   return DecodePixels(file, inspection.layout, alpha, true);
 }
 
-// The pixels of the file read last, while anybody still shows them. Every
-// way of showing a picture reads its file twice, once for each view of the
-// main window; when the second read finds the very same file unchanged,
-// checked on the file it has just opened, it hands out the same pixels
-// instead of decoding them again. Pictures are never changed once read, so
-// the two views cannot tell sharing from copies; a file replaced, rewritten
-// or touched in between is read anew.
-class LastRead {
+// The pixels of the file read last in this dispatched step, while anybody
+// still shows them. Every way of showing a picture reads its file twice in
+// one step, once for each view of the main window; when the second read
+// finds the very same file unchanged, checked on the file it has just
+// opened, it hands out the same pixels instead of decoding them again.
+// Pictures are never changed once read, so the two views cannot tell sharing
+// from copies; a file replaced, rewritten or touched in between is read anew.
+// A later step always reads anew, whatever the stamps say: they do not
+// always move when the bytes do (a write through a shared mapping, a
+// filesystem that stamps whole seconds), and the saving is wanted only for
+// the two reads a moment apart.
+class PixelsOfThisStep {
  public:
-  static LastRead& Shared() {
-    static LastRead last;
-    return last;
+  static PixelsOfThisStep& Shared() {
+    static PixelsOfThisStep shared;
+    return shared;
   }
   std::shared_ptr<const PictureData> Find(const PictureFile::Identity& identity) {
     std::lock_guard lock(mutex_);
-    return identity == identity_ ? pixels_.lock() : nullptr;
+    const std::uint64_t step = CurrentStep();
+    return step != 0 && step == step_ && identity == identity_ ? pixels_.lock() : nullptr;
   }
   void Keep(const PictureFile::Identity& identity, std::int64_t openedNs,
             const std::shared_ptr<const PictureData>& pixels) {
@@ -126,6 +176,7 @@ class LastRead {
     // shows would look unchanged. Only a file whose last change is older
     // than that when it is opened is certain to show any later change.
     const bool settled = openedNs - identity.changed_ns > kStampTickNs;
+    step_ = CurrentStep();
     identity_ = settled ? identity : PictureFile::Identity{};
     pixels_ = settled ? pixels : nullptr;
   }
@@ -133,6 +184,7 @@ class LastRead {
  private:
   static constexpr std::int64_t kStampTickNs = 20'000'000;
   std::mutex mutex_;
+  std::uint64_t step_ = 0;
   PictureFile::Identity identity_;
   std::weak_ptr<const PictureData> pixels_;
 };
@@ -149,19 +201,19 @@ Picture LoadPicture(const std::string& path) {
   if (path.empty()) return Picture();
   const std::int64_t openedNs = NowNs();
   const PictureFile file(path);
-  std::shared_ptr<const PictureData> pixels = LastRead::Shared().Find(file.identity());
+  std::shared_ptr<const PictureData> pixels = PixelsOfThisStep::Shared().Find(file.identity());
   // The limit may have been lowered since (it is read on every load).
-  if (pixels && static_cast<std::size_t>(pixels->image.sizeInBytes()) > PictureMemoryLimit()) pixels.reset();
+  if (pixels && pixels->keptBytes() > PictureMemoryLimit()) pixels.reset();
   if (!pixels) {
-    pixels = LoadPicture(file).data();
-    LastRead::Shared().Keep(file.identity(), openedNs, pixels);
+    pixels = LoadPicture(file, bmp::AlphaForm::kPremultiplied, ScreenBoundNow()).data();
+    PixelsOfThisStep::Shared().Keep(file.identity(), openedNs, pixels);
   }
   Picture picture(std::move(pixels));
   picture.ReadFrom(path, false);
   return picture;
 }
 
-Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha) {
+Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha, const std::optional<ScreenBound>& bound) {
   const std::size_t limit = PictureMemoryLimit();
   std::uint8_t scratch[8];
   const std::span<const std::uint8_t> head = file.Read(0, scratch);
@@ -169,7 +221,7 @@ Picture LoadPicture(const PictureFile& file, bmp::AlphaForm alpha) {
   auto data = std::make_shared<PictureData>();
   const char* format = QtFormatOf(head);
   if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
-    data->image = DecodeBitmap(file, limit, alpha);
+    DecodeBitmap(file, limit, alpha, bound, data.get());
   } else if (format && std::strcmp(format, "ico") == 0) {
     data->image = DecodeIcon(file, limit, alpha);
   } else if (format) {

@@ -82,6 +82,41 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
   return image;
 }
 
+bool ReadJpegScreenSized(std::span<const std::uint8_t> bytes, QSize screen, std::size_t wholeUpTo, PictureData* data) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  const QByteArray stream =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  // One reader for each read: a reader reads its device once.
+  auto read = [&](auto&& configure) {
+    QBuffer buffer;
+    buffer.setData(stream);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    configure(reader);
+    QImage image = reader.read();
+    if (image.isNull()) Raise(kErrInvalidPicture);
+    image.convertTo(QImage::Format_RGB32);
+    ConvertToDisplayColours(image);
+    return image;
+  };
+  QSize size;
+  {
+    QBuffer buffer;
+    buffer.setData(stream);
+    buffer.open(QIODevice::ReadOnly);
+    size = QImageReader(&buffer, "jpeg").size();
+  }
+  if (!size.isValid() || (size.width() <= screen.width() && size.height() <= screen.height()) ||
+      static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4 <= wholeUpTo)
+    return false;
+  const QSize kept = size.boundedTo(screen);
+  data->overview = read([&](QImageReader& reader) { reader.setScaledSize(kept); });
+  data->corner = read([&](QImageReader& reader) { reader.setClipRect(QRect(QPoint(0, 0), kept)); });
+  data->wholeSize = size;
+  return true;
+}
+
 void LiftQtReaderLimit() {
   const std::size_t limit_mb = PictureMemoryLimit() >> 20;
   QImageReader::setAllocationLimit(static_cast<int>(std::min<std::size_t>(limit_mb, INT_MAX - 1)) + 1);

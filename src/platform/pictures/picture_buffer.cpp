@@ -10,7 +10,8 @@
 namespace forms {
 namespace {
 
-constexpr std::size_t kHugePage = 2u << 20;
+// Below this a buffer comes from the heap.
+constexpr std::size_t kFreshPagesFrom = 2u << 20;
 
 struct Memory {
   void* data;
@@ -35,26 +36,23 @@ void FreeMemory(void* info) {
 
 PictureBuffer::PictureBuffer(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
-  if (bytes < kHugePage) {
+  if (bytes < kFreshPagesFrom) {
     length_ = bytes;
     heap_ = true;
     data_ = std::malloc(bytes);
     if (!data_) Raise(kErrOutOfMemory);
     return;
   }
-  // Huge pages need 2 MB alignment: map one huge page more, trim both ends.
-  length_ = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  const std::size_t padded = length_ + kHugePage;
-  void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (raw == MAP_FAILED) Raise(kErrOutOfMemory);
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::size_t lead = (kHugePage - start % kHugePage) % kHugePage;
-  char* const aligned = static_cast<char*>(raw) + lead;
-  if (lead > 0) ::munmap(raw, lead);
-  const std::size_t tail = padded - lead - length_;
-  if (tail > 0) ::munmap(aligned + length_, tail);
-  data_ = aligned;
-  ::madvise(data_, length_, MADV_HUGEPAGE);
+  // Fresh pages from the kernel, zeroed. Not asked to be huge pages: after
+  // a pause, faulting in huge pages costs several times what ordinary ones
+  // do (the kernel must gather each 2 MB anew), which a fresh process
+  // showing its first picture pays in full.
+  length_ = bytes;
+  data_ = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (data_ == MAP_FAILED) {
+    data_ = nullptr;
+    Raise(kErrOutOfMemory);
+  }
 }
 
 PictureBuffer::~PictureBuffer() {

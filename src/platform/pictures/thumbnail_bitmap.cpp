@@ -1,11 +1,13 @@
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/area_reduction.h"
+#include "platform/pictures/internal/bitmap_reduction.h"
 #include "platform/pictures/internal/picture_limit.h"
 
 namespace forms {
@@ -24,21 +26,6 @@ constexpr std::size_t kMaxBandBytes = std::size_t{4} << 20;
 // them.
 constexpr std::size_t kKeptBandBytes = std::size_t{1} << 20;
 
-bool IsUncompressed(bmp::Encoding e) {
-  switch (e) {
-    case bmp::Encoding::kIndexed:
-    case bmp::Encoding::kMasked16:
-    case bmp::Encoding::kBgr24:
-    case bmp::Encoding::kBgrx32:
-    case bmp::Encoding::kBgra32:
-    case bmp::Encoding::kMasked32:
-    case bmp::Encoding::kBgra64:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 int ThumbnailSide(int side, int slot) {
@@ -49,7 +36,13 @@ int ThumbnailSide(int side, int slot) {
 std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
                                         std::optional<std::size_t>* fullBytes) {
   *fullBytes = std::nullopt;
-  const bmp::Inspection inspection = bmp::Inspect(file, PictureMemoryLimit());
+  bmp::Inspection inspection = bmp::Inspect(file, PictureMemoryLimit());
+  // Over the limit in full, a picture is still read here a band at a time:
+  // only the thumbnail is kept.
+  if (inspection.error == bmp::Error::kTooLarge) {
+    const bmp::Inspection unbounded = bmp::Inspect(file, SIZE_MAX);
+    if (unbounded.error == bmp::Error::kNone && IsUncompressed(unbounded.layout.encoding)) inspection = unbounded;
+  }
   if (inspection.error == bmp::Error::kNotBitmap) return std::nullopt;
   const bmp::Layout& layout = inspection.layout;
   *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
@@ -83,15 +76,9 @@ std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidt
   const std::size_t bandPixels = static_cast<std::size_t>(bandRows) * width;
   std::vector<std::uint32_t>& band = bandPixels * 4 <= kKeptBandBytes ? kept : own;
   if (band.size() < bandPixels) band.resize(bandPixels);
-  bool opaque = true;
-  for (int top = 0; top < height; top += bandRows) {
-    const int rows = std::min(bandRows, height - top);
-    const bmp::Outcome outcome =
-        bmp::DecodeRows(file, layout, top, rows, {band.data(), static_cast<std::size_t>(width)});
-    if (outcome.error != bmp::Error::kNone) return std::nullopt;
-    opaque &= outcome.opaque;
-    for (int i = 0; i < rows; ++i) reduction.AddRow(band.data() + static_cast<std::size_t>(i) * width);
-  }
+  const bmp::Outcome outcome = ReduceInBands(file, layout, {}, band.data(), bandRows, reduction);
+  if (outcome.error != bmp::Error::kNone) return std::nullopt;
+  const bool opaque = outcome.opaque;
   if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
 }

@@ -50,7 +50,7 @@ Reduction ForThisScreen() {
 
 Picture Reduced(Picture full, const Reduction& to) {
   if (full.IsEmpty()) return full;
-  const QImage& image = full.data()->image;
+  const QImage& image = full.data()->stretched();
   const int width = ThumbnailSide(image.width(), to.maxWidth);
   const int height = ThumbnailSide(image.height(), to.maxHeight);
   if (width == image.width() && height == image.height()) return full;

@@ -64,8 +64,10 @@ struct ErrObject {
 extern ErrObject Err;
 
 // The continue-on-failure policy. Switching it on (constructing one) clears
-// `Err`; each step run through it that raises an error is skipped and the
-// error recorded in `Err`, and the handler goes on with its next step.
+// `Err`; each step run through it that fails in any way (an error raised,
+// memory that cannot be had, any other exception) is skipped and its
+// run-time error recorded in `Err`, and the handler goes on with its next
+// step.
 class ResumeNext {
  public:
   ResumeNext() { Err.Clear(); }
@@ -76,7 +78,8 @@ class ResumeNext {
   void operator()(Step&& step) {
     try {
       std::forward<Step>(step)();
-    } catch (const Error& e) {
+    } catch (...) {
+      const Error e = CurrentError();
       Err.Number = e.Number();
       Err.Description = e.Description();
     }

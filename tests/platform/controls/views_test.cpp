@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/pictures/native/picture_data.h"
@@ -78,6 +81,75 @@ TEST_F(ViewsTest, StretchFillsTheControlWithoutKeepingTheAspectRatio) {
     EXPECT_EQ(shot.pixel(2, y), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(shot.width() - 3, y), qRgb(0, 255, 0));
   }
+}
+
+// Grey levels of a shot, and how far they spread.
+double Deviation(const std::vector<double>& levels) {
+  double mean = 0, squares = 0;
+  for (double v : levels) mean += v;
+  mean /= static_cast<double>(levels.size());
+  for (double v : levels) squares += (v - mean) * (v - mean);
+  return std::sqrt(squares / static_cast<double>(levels.size()));
+}
+
+// One white column in three on black, stretched into far fewer device
+// pixels: each shows the average of the columns it covers, whose spread is
+// small, not the full-contrast stripes that sampling them would give.
+TEST_F(ViewsTest, StretchAveragesThePixelsEachDevicePixelCovers) {
+  constexpr int kWidth = 1000, kHeight = 30;
+  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) picture.setPixel(x, y, x % 3 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  viewer.Image1.Stretch(true);
+  viewer.Image1.SetPicture(MakePicture(picture));
+  viewer.Image1.Move(0, 0, 1500, 600);  // 100 x 40 logical pixels
+  const QImage shot = Shot(viewer.Image1);
+  const int device = shot.width();
+  std::vector<double> shown, average;
+  for (int x = 0; x < device; ++x) {
+    // The share of white in [x, x + 1) of the device row, in picture columns.
+    const double from = static_cast<double>(x) * kWidth / device, to = static_cast<double>(x + 1) * kWidth / device;
+    double white = 0;
+    for (int column = static_cast<int>(from); column < to; ++column)
+      if (column % 3 == 0) white += std::min<double>(to, column + 1) - std::max<double>(from, column);
+    average.push_back(255 * white / (to - from));
+    for (int y : {0, shot.height() / 2, shot.height() - 1}) shown.push_back(qGray(shot.pixel(x, y)));
+    EXPECT_NEAR(qGray(shot.pixel(x, shot.height() / 2)), average.back(), 2) << "column " << x;
+  }
+  EXPECT_NEAR(Deviation(shown), Deviation(average), 10);
+}
+
+// A picture too large to keep whole: the view at its own size draws its
+// corner and takes the whole picture's size; the stretched view draws its
+// overview over the whole control.
+TEST_F(ViewsTest, APictureKeptAsOverviewAndCornerShowsEachInItsView) {
+  auto data = std::make_shared<PictureData>();
+  data->wholeSize = QSize(5000, 4000);
+  data->corner = Checker(60, 50);
+  data->overview = QImage(100, 40, QImage::Format_RGB32);
+  data->overview.fill(qRgb(10, 200, 30));
+  const Picture picture(std::move(data));
+  EXPECT_EQ(picture.PixelWidth(), 5000);
+  EXPECT_EQ(picture.PixelHeight(), 4000);
+
+  viewer.Picture1.AutoSize(true);
+  viewer.Picture1.SetPicture(picture);
+  QWidget* view = forms::testing::NativeWidget(viewer.Picture1);
+  const qreal dpr = view->devicePixelRatioF();
+  EXPECT_EQ(view->size(), QSize(qCeil(5000 / dpr), qCeil(4000 / dpr)));
+  const QImage corner = forms::testing::NativeWidget(viewer.Picture1)
+                            ->grab(QRect(0, 0, qCeil(60 / dpr), qCeil(50 / dpr)))
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(corner.pixel(x, y), Checker(60, 50).pixel(x, y)) << x << "," << y;
+
+  viewer.Image1.Stretch(true);
+  viewer.Image1.SetPicture(picture);
+  viewer.Image1.Move(0, 0, 1500, 600);
+  const QImage shot = Shot(viewer.Image1);
+  for (int y : {0, shot.height() / 2, shot.height() - 1})
+    for (int x : {0, shot.width() / 2, shot.width() - 1}) EXPECT_EQ(shot.pixel(x, y), qRgb(10, 200, 30));
 }
 
 TEST_F(ViewsTest, ANewPictureReplacesTheOldAndAnEmptyOneClearsTheView) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "loading/form1_fixture.h"
+#include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/worker_pool.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
@@ -223,7 +224,8 @@ TEST_P(DirectReductionTest, GivesWhatAveragingTheWholePictureGives) {
   f.write(bytes);
   f.close();
 
-  const QImage full = forms::LoadPicture(file.toStdString()).data()->image;
+  // The whole picture, kept whole whatever the screen.
+  const QImage full = forms::LoadPicture(forms::PictureFile(file.toStdString())).data()->image;
   const QImage reduced = forms::LoadThumbnail(file.toStdString()).data()->image;
   const QSize size(std::min(kWidth, forms::ThumbnailMaxWidth()), std::min(kHeight, forms::ThumbnailMaxHeight()));
   ASSERT_EQ(reduced.size(), size);
@@ -265,16 +267,21 @@ TEST_F(ThumbnailLoaderTest, HugePicturesDeclaredByTinyFilesGiveWhatLoadPictureGi
     f.write(QByteArray(300, '\xff'));  // the first hundred pixels of the bottom row
     return Path(name);
   };
-  const std::string tooLarge = declare("too-large.bmp", 30000, 30000);  // 3.6 GB in full
-  const std::string empty = declare("empty.bmp", 8000, 8000);           // 256 MB in full, 100 pixels stored
-  const forms::Picture thumbnails[] = {forms::LoadThumbnail(tooLarge), forms::LoadThumbnail(empty)};
-  EXPECT_EQ(Look(thumbnails[0]).error, forms::kErrOutOfMemory);
-  const QImage reduced = thumbnails[1].data()->image;
-  EXPECT_EQ(reduced.size(), QSize(forms::ThumbnailMaxWidth(), forms::ThumbnailMaxHeight()));
-  EXPECT_TRUE(reduced.hasAlphaChannel());
-  EXPECT_EQ(reduced.pixel(0, 0), 0u);
-  EXPECT_EQ(reduced.pixel(reduced.width() - 1, reduced.height() - 1), 0u);
+  // Over the memory limit in full as well as within it: only bands of the
+  // picture are read, and only the thumbnail is kept.
+  const std::string overLimit = declare("over-limit.bmp", 30000, 30000);  // 3.6 GB in full
+  const std::string empty = declare("empty.bmp", 8000, 8000);             // 256 MB in full, 100 pixels stored
+  const forms::Picture thumbnails[] = {forms::LoadThumbnail(overLimit), forms::LoadThumbnail(empty)};
+  for (const forms::Picture& thumbnail : thumbnails) {
+    EXPECT_EQ(Look(thumbnail).error, 0);
+    const QImage reduced = thumbnail.data()->image;
+    EXPECT_EQ(reduced.size(), QSize(forms::ThumbnailMaxWidth(), forms::ThumbnailMaxHeight()));
+    EXPECT_TRUE(reduced.hasAlphaChannel());
+    EXPECT_EQ(reduced.pixel(0, 0), 0u);
+    EXPECT_EQ(reduced.pixel(reduced.width() - 1, reduced.height() - 1), 0u);
+  }
   EXPECT_NO_THROW(forms::LoadPicture(empty));
+  EXPECT_NO_THROW(forms::LoadPicture(overLimit));
 }
 
 // Thumbnails let go before their reads began (a page left before it was

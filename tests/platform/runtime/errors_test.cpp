@@ -44,6 +44,20 @@ TEST_P(CurrentErrorTest, TurnsTheExceptionInFlightIntoTheRunTimesError) {
   }
 }
 
+// Under the continue-on-failure policy a step that fails in any way is
+// recorded as its run-time error, and the next step runs.
+TEST_P(CurrentErrorTest, UnderTheContinueOnFailurePolicyIsRecordedAndTheNextStepRuns) {
+  const InFlight& c = GetParam();
+  bool nextRan = false;
+  ResumeNext resume;
+  resume(c.raise);
+  EXPECT_EQ(Err.Number, c.number);
+  EXPECT_EQ(Err.Description, c.description);
+  resume([&] { nextRan = true; });
+  EXPECT_TRUE(nextRan);
+  EXPECT_EQ(Err.Number, c.number) << "a step that succeeds leaves the error recorded";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, CurrentErrorTest,
     ::testing::Values(InFlight{"RaisedErrorAsItIs", [] { Raise(kErrPathNotFound, "gone"); }, kErrPathNotFound, "gone"},

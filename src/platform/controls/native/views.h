@@ -1,6 +1,7 @@
 // Inside the layer only: the widgets behind PictureBox and Image.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
@@ -54,7 +55,12 @@ class ImageView final : public DropTargetView {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The stretched picture reduced to the control's size in device pixels.
+  const QImage& reducedFor(const QImage& image, QSize device);
   bool pressed_ = false;
+  QImage reduced_;
+  qint64 reducedFrom_ = 0;
+  QSize reducedTo_;
 };
 
 // The logical size at which `picture` covers one device pixel per picture pixel.

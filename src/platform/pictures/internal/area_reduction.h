@@ -23,6 +23,12 @@ class AreaReduction {
   // rows past the picture's last are ignored.
   void AddRow(const std::uint32_t* row);
 
+  // The picture's next `count` rows, all transparent (rows a file holds no
+  // pixels for): only the reduced rows they finish are written, so a
+  // picture that declares many more rows than its file holds costs no
+  // more than the rows it does hold.
+  void AddTransparentRows(int count);
+
   // Every reduced row has been written.
   bool done() const { return current_ >= outHeight_; }
 
@@ -54,6 +60,9 @@ class AreaReduction {
   void AddRowVector(const std::uint32_t* row);
 
   void FinishRowVector();
+
+  // The last source row reduced row `y` takes any of.
+  int LastRowOf(int y) const { return down_[y].after >= 0 ? down_[y].after : down_[y].fullTo - 1; }
 
   void AddRowExact(const std::uint32_t* row);
   void FinishRow();

@@ -7,9 +7,9 @@
 
 namespace forms {
 
-// Large buffers are zeroed, page-aligned memory from the kernel that asks
-// for huge pages: faulting in fresh 4 KB pages costs more than decoding
-// into them. Small ones come from the heap, whose memory is already mapped
+// Large buffers are zeroed, page-aligned memory from the kernel, so that
+// pixels that come out transparent need not be written. Small ones come
+// from the heap, whose memory is already mapped
 // and passes from one picture to the next, where fresh pages would each cost
 // a fault and a clearing; they are not zeroed.
 class PictureBuffer {

@@ -12,12 +12,15 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "fixture_cases.h"
 #include "icon_cases.h"
 #include "picture_files.h"
+#include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
+#include "platform/runtime/dispatch.h"
 #include "platform/runtime/errors.h"
 
 namespace {
@@ -26,9 +29,13 @@ using bmp_test::Bytes;
 using bmp_test::Expect;
 using bmp_test::FixtureCase;
 
-int ErrorOf(const std::string& path) {
+using bmp_test::ErrorOf;
+
+// As the tools read a file: kept whole, so held against the memory limit
+// in full.
+int ErrorKeptWhole(const std::string& path) {
   try {
-    forms::LoadPicture(path);
+    forms::LoadPicture(forms::PictureFile(path));
   } catch (const forms::Error& e) {
     return e.Number();
   }
@@ -44,8 +51,14 @@ class LoadPictureCase : public testing::TestWithParam<FixtureCase> {
   void ExpectShown(const std::string& name, QImage::Format format) {
     const FixtureCase& c = GetParam();
     const std::string path = bmp_test::Save(dir_, name, c.file);
+    if (c.expect == Expect::kTooLarge) {
+      // The viewer keeps no more of a large picture than the screen shows
+      // (see screen_sized_picture_test.cpp).
+      EXPECT_EQ(ErrorKeptWhole(path), forms::kErrOutOfMemory);
+      return;
+    }
     if (c.expect != Expect::kPicture) {
-      EXPECT_EQ(ErrorOf(path), c.expect == Expect::kTooLarge ? forms::kErrOutOfMemory : forms::kErrInvalidPicture);
+      EXPECT_EQ(ErrorOf(path), forms::kErrInvalidPicture);
       return;
     }
     const forms::Picture picture = forms::LoadPicture(path);
@@ -130,10 +143,10 @@ TEST_F(LoadPicture, UnreadableFileIsPermissionDenied) {
   EXPECT_EQ(ErrorOf(path), forms::kErrPermissionDenied);
 }
 
-// Each view of the main window reads the file again. When the second read
-// finds the very file the first one read, unchanged, the two share one copy
-// of the pixels; whatever happened to the file in between, the second read
-// shows the file as it is then.
+// Each view of the main window reads the file again, in the same handler.
+// When the second read finds the very file the first one read, unchanged,
+// the two share one copy of the pixels; whatever happened to the file in
+// between, the second read shows the file as it is then.
 struct SecondRead {
   const char* name;
   void (*between)(const std::string& path, const bmp_test::Bytes& other);
@@ -156,19 +169,21 @@ TEST_P(SecondReadTest, SharesThePixelsOnlyOfTheSameUnchangedFile) {
   // Older than the coarse clock's tick that stamps changes: a file changed
   // within it could look unchanged, so a fresher file is never shared.
   QThread::msleep(30);
-  const forms::Picture a = forms::LoadPicture(path);
-  c.between(path, other->file);
-  if (c.outcome == SecondRead::kFails) {
-    EXPECT_EQ(ErrorOf(path), forms::kErrFileNotFound);
-    return;
-  }
-  const forms::Picture b = forms::LoadPicture(path);
-  EXPECT_EQ(a.data() == b.data(), c.outcome == SecondRead::kShared);
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(a)), first.pixels);
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(b)), c.outcome == SecondRead::kShared ? first.pixels : other->pixels);
-  // Either view can be given another picture; the other keeps its own.
-  const forms::Picture replaced = forms::LoadPicture(bmp_test::Save(dir_, "q.bmp", other->file));
-  EXPECT_EQ(bmp_test::PixelsOf(ImageOf(b)), c.outcome == SecondRead::kShared ? first.pixels : other->pixels);
+  forms::Dispatch([&] {
+    const forms::Picture a = forms::LoadPicture(path);
+    c.between(path, other->file);
+    if (c.outcome == SecondRead::kFails) {
+      EXPECT_EQ(ErrorOf(path), forms::kErrFileNotFound);
+      return;
+    }
+    const forms::Picture b = forms::LoadPicture(path);
+    EXPECT_EQ(a.data() == b.data(), c.outcome == SecondRead::kShared);
+    EXPECT_EQ(bmp_test::PixelsOf(ImageOf(a)), first.pixels);
+    EXPECT_EQ(bmp_test::PixelsOf(ImageOf(b)), c.outcome == SecondRead::kShared ? first.pixels : other->pixels);
+    // Either view can be given another picture; the other keeps its own.
+    const forms::Picture replaced = forms::LoadPicture(bmp_test::Save(dir_, "q.bmp", other->file));
+    EXPECT_EQ(bmp_test::PixelsOf(ImageOf(b)), c.outcome == SecondRead::kShared ? first.pixels : other->pixels);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,9 +207,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoadPicture, AFileChangedJustBeforeItIsReadIsNotShared) {
   const std::string path = bmp_test::Save(dir_, "fresh.bmp", bmp_test::AllCases()[0].file);
-  const forms::Picture a = forms::LoadPicture(path), b = forms::LoadPicture(path);
-  EXPECT_NE(a.data(), b.data());
-  EXPECT_EQ(ImageOf(a), ImageOf(b));
+  forms::Dispatch([&] {
+    const forms::Picture a = forms::LoadPicture(path), b = forms::LoadPicture(path);
+    EXPECT_NE(a.data(), b.data());
+    EXPECT_EQ(ImageOf(a), ImageOf(b));
+  });
+}
+
+// Sharing saves the second decode of the two reads one handler makes, a
+// moment apart; a read in any other stretch of code, even of a file that
+// looks untouched, reads the file anew: the system's stamps do not always
+// move when its bytes do.
+TEST_F(LoadPicture, SharesOnlyWithinOneStretchOfAHandler) {
+  const std::string path = bmp_test::Save(dir_, "settled.bmp", bmp_test::AllCases()[0].file);
+  QThread::msleep(30);
+  struct Row {
+    const char* name;
+    bool shared;
+    void (*twice)(const std::function<forms::Picture()>& read, forms::Picture& a, forms::Picture& b);
+  } rows[] = {
+      {"in one handler", true,
+       [](const auto& read, forms::Picture& a, forms::Picture& b) {
+         forms::Dispatch([&] {
+           a = read();
+           b = read();
+         });
+       }},
+      {"in two handlers", false,
+       [](const auto& read, forms::Picture& a, forms::Picture& b) {
+         forms::Dispatch([&] { a = read(); });
+         forms::Dispatch([&] { b = read(); });
+       }},
+      {"around another handler run in between", false,
+       [](const auto& read, forms::Picture& a, forms::Picture& b) {
+         forms::Dispatch([&] {
+           a = read();
+           forms::Dispatch([] {});
+           b = read();
+         });
+       }},
+      {"in a handler run inside the first", false,
+       [](const auto& read, forms::Picture& a, forms::Picture& b) {
+         forms::Dispatch([&] {
+           a = read();
+           forms::Dispatch([&] { b = read(); });
+         });
+       }},
+      {"outside any handler", false,
+       [](const auto& read, forms::Picture& a, forms::Picture& b) {
+         a = read();
+         b = read();
+       }},
+  };
+  for (const Row& row : rows) {
+    forms::Picture a, b;
+    row.twice([&] { return forms::LoadPicture(path); }, a, b);
+    EXPECT_EQ(a.data() == b.data(), row.shared) << row.name;
+    EXPECT_EQ(ImageOf(a), ImageOf(b)) << row.name;
+  }
 }
 
 TEST_F(LoadPicture, MemoryLimitComesFromTheEnvironment) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fixture_writer.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
 
 namespace bmp_test {
 
@@ -26,6 +28,16 @@ inline std::vector<std::uint32_t> PixelsOf(const QImage& image) {
     out.insert(out.end(), row, row + image.width());
   }
   return out;
+}
+
+// The error number LoadPicture(path) raises, 0 for none.
+inline int ErrorOf(const std::string& path) {
+  try {
+    forms::LoadPicture(path);
+  } catch (const forms::Error& e) {
+    return e.Number();
+  }
+  return 0;
 }
 
 }  // namespace bmp_test

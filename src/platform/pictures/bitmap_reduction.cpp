@@ -1,0 +1,72 @@
+#include "platform/pictures/internal/bitmap_reduction.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace forms {
+namespace {
+
+// Rows [first, last) of the picture, top first, that hold no stored pixels
+// at all: those past the end of the file, which decode transparent.
+struct EmptyRows {
+  int first = 0, last = 0;
+};
+
+EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& L) {
+  // A compressed stream tells where its rows lie only as it is read.
+  if (!IsUncompressed(L.encoding)) return {};
+  const std::size_t stored = file.size() > L.pixel_offset ? file.size() - L.pixel_offset : 0;
+  const std::size_t rowBytes = std::max<std::size_t>(L.row_bytes, 1);
+  const auto withData = static_cast<int>(std::min<std::size_t>(L.height, (stored + rowBytes - 1) / rowBytes));
+  // Stored rows come bottom first unless the picture is top-down.
+  return L.top_down ? EmptyRows{withData, L.height} : EmptyRows{0, L.height - withData};
+}
+
+}  // namespace
+
+bool IsUncompressed(bmp::Encoding e) {
+  switch (e) {
+    case bmp::Encoding::kIndexed:
+    case bmp::Encoding::kMasked16:
+    case bmp::Encoding::kBgr24:
+    case bmp::Encoding::kBgrx32:
+    case bmp::Encoding::kBgra32:
+    case bmp::Encoding::kMasked32:
+    case bmp::Encoding::kBgra64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& L, const bmp::DecodeOptions& options,
+                           std::uint32_t* band, int bandRows, AreaReduction& reduction,
+                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow) {
+  const std::size_t width = static_cast<std::size_t>(L.width);
+  const EmptyRows empty = RowsPastTheFile(file, L);
+  bmp::Outcome total;
+  total.opaque = empty.first == empty.last;
+  for (int top = 0; top < L.height;) {
+    if (top == empty.first && empty.last > empty.first) {
+      reduction.AddTransparentRows(empty.last - empty.first);
+      if (eachRow)
+        for (int row = top; row < empty.last; ++row) eachRow(row, nullptr);
+      top = empty.last;
+      continue;
+    }
+    // A band ends where the rows without pixels begin.
+    const int rows = std::min(bandRows, (top < empty.first ? empty.first : L.height) - top);
+    const bmp::Outcome outcome = bmp::DecodeRows(file, L, top, rows, {band, width}, options);
+    if (outcome.error != bmp::Error::kNone) return outcome;
+    total.opaque &= outcome.opaque;
+    for (int i = 0; i < rows; ++i) {
+      const std::uint32_t* row = band + static_cast<std::size_t>(i) * width;
+      reduction.AddRow(row);
+      if (eachRow) eachRow(top + i, row);
+    }
+    top += rows;
+  }
+  return total;
+}
+
+}  // namespace forms
