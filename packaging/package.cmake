@@ -25,8 +25,12 @@ set(CPACK_STRIP_FILES ON)
 
 # Everything but the hive component, which an install on the building
 # machine writes for that machine; the maintainer scripts write it on the
-# machine the package is installed on.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+# machine the package is installed on. The package alone has lintian's
+# overrides, which a plain install leaves out.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME pixmora COMPONENT lintian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+                                 "${CMAKE_BINARY_DIR};${PROJECT_NAME};lintian;/")
 
 # The libraries the programs link come from dpkg-shlibdeps. What they load
 # at run time without linking it: a font with the menus' Japanese glyphs
@@ -43,6 +47,10 @@ set(PIXMORA_HIVE_SUM /var/lib/pixmora/HKEY_LOCAL_MACHINE.reg.md5sum)
 include(${PROJECT_SOURCE_DIR}/src/about/sysinfo_programs.cmake)
 list(JOIN PIXMORA_SYSINFO_PROGRAMS " " PIXMORA_SYSINFO_NAMES)
 set(control ${CMAKE_BINARY_DIR}/packaging/control)
+# The functions both scripts share, written into each of them.
+set(hive_state ${CMAKE_CURRENT_LIST_DIR}/debian/hive_state.sh)
+file(READ ${hive_state} PIXMORA_HIVE_STATE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${hive_state})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postinst.in ${control}/postinst @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postrm.in ${control}/postrm @ONLY)
 # A system-information program installed after the viewer is found too:

@@ -61,6 +61,17 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def display_numbers():
+    """The X display numbers the tests may take: PIXMORA_TEST_DISPLAYS as
+    FIRST-LAST (both included), 200-399 when unset, so that several checkouts
+    on one machine, or a desktop's own servers, can be kept apart."""
+    text = os.environ.get("PIXMORA_TEST_DISPLAYS", "200-399")
+    match = re.fullmatch(r"\s*(\d+)\s*-\s*(\d+)\s*", text)
+    if not match or int(match.group(1)) > int(match.group(2)):
+        raise ValueError("PIXMORA_TEST_DISPLAYS must be FIRST-LAST, such as 200-399, not %r" % text)
+    return range(int(match.group(1)), int(match.group(2)) + 1)
+
+
 def lock_owner(display_number):
     try:
         with open("/tmp/.X%d-lock" % display_number) as f:
@@ -80,7 +91,7 @@ class Display:
         self.proc = None
 
     def __enter__(self):
-        for n in range(200, 400):
+        for n in display_numbers():
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
             proc = subprocess.Popen(
@@ -99,7 +110,7 @@ class Display:
             if proc.poll() is None:
                 self.number, self.proc = n, proc
                 return self
-        raise RuntimeError("no free X display")
+        raise RuntimeError("no free X display in %s" % display_numbers())
 
     def __exit__(self, *exc):
         if self.proc:

@@ -118,7 +118,7 @@ CHILD_TEST(WholeSecondStampsChild, ShowsAFileRewrittenWithinTheSecond) {
     EXPECT_TRUE(modal.messages.empty());
     forms::Unload(Form1);
   }
-  std::system(("umount " + folder + "/mnt").constData());
+  EXPECT_EQ(std::system(("umount " + folder + "/mnt").constData()), 0);
 }
 
 TEST(WholeSecondStamps, ALaterDropShowsAFileRewrittenWithinTheSecond) {

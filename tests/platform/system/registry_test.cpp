@@ -224,7 +224,7 @@ TEST_F(Registry, HiveSwappedForAPipeAgainAndAgainNeverHoldsTheReadUp) {
     const std::string staged = target + ".staged";
     while (!stop) {
       for (const std::string& from : {file, pipe}) {
-        ::link(from.c_str(), staged.c_str());
+        if (::link(from.c_str(), staged.c_str()) != 0) continue;
         ::rename(staged.c_str(), target.c_str());
         // Each stays a moment, so that the reads meet both, also on a busy machine.
         std::this_thread::sleep_for(std::chrono::microseconds(20));
