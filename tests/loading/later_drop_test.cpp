@@ -123,6 +123,7 @@ CHILD_TEST(WholeSecondStampsChild, ShowsAFileRewrittenWithinTheSecond) {
 
 TEST(WholeSecondStamps, ALaterDropShowsAFileRewrittenWithinTheSecond) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a filesystem takes root";
+  if (!QFile::exists("/dev/loop-control")) GTEST_SKIP() << "no loop devices to mount a filesystem image on";
   QTemporaryDir folder;
   ASSERT_TRUE(QDir(folder.path()).mkdir("mnt"));
   QProcess child;
