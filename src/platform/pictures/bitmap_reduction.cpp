@@ -12,14 +12,14 @@ struct EmptyRows {
   int first = 0, last = 0;
 };
 
-EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& L) {
+EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& layout) {
   // A compressed stream tells where its rows lie only as it is read.
-  if (!IsUncompressed(L.encoding)) return {};
-  const std::size_t stored = file.size() > L.pixel_offset ? file.size() - L.pixel_offset : 0;
-  const std::size_t rowBytes = std::max<std::size_t>(L.row_bytes, 1);
-  const auto withData = static_cast<int>(std::min<std::size_t>(L.height, (stored + rowBytes - 1) / rowBytes));
+  if (!IsUncompressed(layout.encoding)) return {};
+  const std::size_t stored = file.size() > layout.pixel_offset ? file.size() - layout.pixel_offset : 0;
+  const std::size_t rowBytes = std::max<std::size_t>(layout.row_bytes, 1);
+  const auto withData = static_cast<int>(std::min<std::size_t>(layout.height, (stored + rowBytes - 1) / rowBytes));
   // Stored rows come bottom first unless the picture is top-down.
-  return L.top_down ? EmptyRows{withData, L.height} : EmptyRows{0, L.height - withData};
+  return layout.top_down ? EmptyRows{withData, layout.height} : EmptyRows{0, layout.height - withData};
 }
 
 }  // namespace
@@ -39,14 +39,14 @@ bool IsUncompressed(bmp::Encoding e) {
   }
 }
 
-bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& L, const bmp::DecodeOptions& options,
+bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,
                            const std::function<void(int row, const std::uint32_t* pixels)>& eachRow) {
-  const std::size_t width = static_cast<std::size_t>(L.width);
-  const EmptyRows empty = RowsPastTheFile(file, L);
+  const std::size_t width = static_cast<std::size_t>(layout.width);
+  const EmptyRows empty = RowsPastTheFile(file, layout);
   bmp::Outcome total;
   total.opaque = empty.first == empty.last;
-  for (int top = 0; top < L.height;) {
+  for (int top = 0; top < layout.height;) {
     if (top == empty.first && empty.last > empty.first) {
       reduction.AddTransparentRows(empty.last - empty.first);
       if (eachRow)
@@ -55,8 +55,8 @@ bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& L, co
       continue;
     }
     // A band ends where the rows without pixels begin.
-    const int rows = std::min(bandRows, (top < empty.first ? empty.first : L.height) - top);
-    const bmp::Outcome outcome = bmp::DecodeRows(file, L, top, rows, {band, width}, options);
+    const int rows = std::min(bandRows, (top < empty.first ? empty.first : layout.height) - top);
+    const bmp::Outcome outcome = bmp::DecodeRows(file, layout, top, rows, {band, width}, options);
     if (outcome.error != bmp::Error::kNone) return outcome;
     total.opaque &= outcome.opaque;
     for (int i = 0; i < rows; ++i) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -46,17 +47,19 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
   return file.Bytes(offset, there, storage);
 }
 
-// Brings `image` to the display's colours from the profile the file
-// embeds, if any.
-void ApplyEmbeddedProfile(QImage& image, const PictureFile& file, const bmp::Layout& layout,
+// Brings each of `images` to the display's colours from the profile the
+// file embeds, if any, read once for all of them.
+void ApplyEmbeddedProfile(std::initializer_list<QImage*> images, const PictureFile& file, const bmp::Layout& layout,
                           std::vector<std::uint8_t>& storage) {
   if (layout.icc_size == 0) return;
   const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
   const QColorSpace profile = QColorSpace::fromIccProfile(
       QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
   if (!profile.isValid()) return;
-  image.setColorSpace(profile);
-  ConvertToDisplayColours(image);
+  for (QImage* image : images) {
+    image->setColorSpace(profile);
+    ConvertToDisplayColours(*image);
+  }
 }
 
 bmp::DecodeOptions OptionsFor(bmp::AlphaForm alpha) {
@@ -123,13 +126,12 @@ void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
         (IsCompressed(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
       Raise(kErrOutOfMemory);
     ReadScreenSized(file, layout, *bound, OptionsFor(alpha), data);
-    ApplyEmbeddedProfile(data->overview, file, layout, storage);
-    ApplyEmbeddedProfile(data->corner, file, layout, storage);
+    ApplyEmbeddedProfile({&data->overview, &data->corner}, file, layout, storage);
     return;
   }
   if (layout.output_bytes > limit) Raise(kErrOutOfMemory);
   data->image = DecodePixels(file, layout, alpha, false);
-  ApplyEmbeddedProfile(data->image, file, layout, storage);
+  ApplyEmbeddedProfile({&data->image}, file, layout, storage);
 }
 
 // An icon or a cursor: the image its directory names first. One stored as

@@ -80,24 +80,25 @@ std::size_t ScreenSizedBytes(const bmp::Layout& layout, const ScreenBound& bound
   return 2 * 4 * width * height + std::max(row, std::min(BandBytesFor(layout), layout.output_bytes));
 }
 
-void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& L, const ScreenBound& bound,
+void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& layout, const ScreenBound& bound,
                      const bmp::DecodeOptions& options, PictureData* data) {
-  const QSize kept(std::min(L.width, bound.screen.width()), std::min(L.height, bound.screen.height()));
+  const QSize kept(std::min(layout.width, bound.screen.width()), std::min(layout.height, bound.screen.height()));
   QImage overview = NewImage(kept);
   QImage corner = NewImage(kept);
-  AreaReduction reduction(L.width, L.height, kept.width(), kept.height(),
+  AreaReduction reduction(layout.width, layout.height, kept.width(), kept.height(),
                           reinterpret_cast<std::uint32_t*>(overview.bits()),
                           static_cast<std::size_t>(overview.bytesPerLine()) / 4);
 
-  const std::size_t rowPixels = static_cast<std::size_t>(L.width);
-  const int bandRows = static_cast<int>(std::clamp<std::size_t>(BandBytesFor(L) / (4 * rowPixels), 1, L.height));
+  const std::size_t rowPixels = static_cast<std::size_t>(layout.width);
+  const int bandRows =
+      static_cast<int>(std::clamp<std::size_t>(BandBytesFor(layout) / (4 * rowPixels), 1, layout.height));
   const std::size_t bandPixels = static_cast<std::size_t>(bandRows) * rowPixels;
   std::unique_ptr<std::uint32_t[]> band(new (std::nothrow) std::uint32_t[bandPixels]);
   if (!band) Raise(kErrOutOfMemory);
   const std::size_t cornerRowBytes = std::size_t{4} * kept.width();
 
   const bmp::Outcome outcome =
-      ReduceInBands(file, L, options, band.get(), bandRows, reduction, [&](int row, const std::uint32_t* pixels) {
+      ReduceInBands(file, layout, options, band.get(), bandRows, reduction, [&](int row, const std::uint32_t* pixels) {
         if (row >= kept.height()) return;
         if (pixels)
           std::memcpy(corner.scanLine(row), pixels, cornerRowBytes);
@@ -110,7 +111,7 @@ void ReadScreenSized(const bmp::ByteSource& file, const bmp::Layout& L, const Sc
     overview.reinterpretAsFormat(QImage::Format_RGB32);
     corner.reinterpretAsFormat(QImage::Format_RGB32);
   }
-  data->wholeSize = QSize(L.width, L.height);
+  data->wholeSize = QSize(layout.width, layout.height);
   data->overview = std::move(overview);
   data->corner = std::move(corner);
 }
