@@ -14,7 +14,7 @@ struct EmptyRows {
 
 EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& layout) {
   // A compressed stream tells where its rows lie only as it is read.
-  if (!IsUncompressed(layout.encoding)) return {};
+  if (!bmp::RowsAreIndependent(layout.encoding)) return {};
   const std::size_t stored = file.size() > layout.pixel_offset ? file.size() - layout.pixel_offset : 0;
   const std::size_t rowBytes = std::max<std::size_t>(layout.row_bytes, 1);
   const auto withData = static_cast<int>(std::min<std::size_t>(layout.height, (stored + rowBytes - 1) / rowBytes));
@@ -23,21 +23,6 @@ EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& layout
 }
 
 }  // namespace
-
-bool IsUncompressed(bmp::Encoding e) {
-  switch (e) {
-    case bmp::Encoding::kIndexed:
-    case bmp::Encoding::kMasked16:
-    case bmp::Encoding::kBgr24:
-    case bmp::Encoding::kBgrx32:
-    case bmp::Encoding::kBgra32:
-    case bmp::Encoding::kMasked32:
-    case bmp::Encoding::kBgra64:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,

@@ -87,11 +87,6 @@ QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::Alp
                                                                     : QImage::Format_ARGB32);
 }
 
-bool IsCompressed(bmp::Encoding e) {
-  return e == bmp::Encoding::kRle8 || e == bmp::Encoding::kRle4 || e == bmp::Encoding::kRle24 ||
-         e == bmp::Encoding::kHuffman1d;
-}
-
 // A compressed stream can declare any number of rows in a few bytes and
 // skip them all, and each is decoded, and reduced, row by row: beyond this
 // many times the memory limit a compressed picture is refused as too large,
@@ -123,7 +118,7 @@ void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
   }
   if (bound && (!KeptWhole(layout, *bound) || layout.output_bytes > limit)) {
     if (ScreenSizedBytes(layout, *bound) > limit ||
-        (IsCompressed(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
+        (!bmp::RowsAreIndependent(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
       Raise(kErrOutOfMemory);
     ReadScreenSized(file, layout, *bound, OptionsFor(alpha), data);
     ApplyEmbeddedProfile({&data->overview, &data->corner}, file, layout, storage);

@@ -33,7 +33,7 @@ constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 constexpr std::size_t kCompressedBandBytes = std::size_t{16} << 20;
 
 std::size_t BandBytesFor(const bmp::Layout& layout) {
-  return IsUncompressed(layout.encoding) ? kBandBytes : kCompressedBandBytes;
+  return bmp::RowsAreIndependent(layout.encoding) ? kBandBytes : kCompressedBandBytes;
 }
 
 std::size_t WholeUpToFromEnvironment(std::size_t otherwise) {

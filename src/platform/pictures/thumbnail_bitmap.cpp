@@ -41,12 +41,13 @@ std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidt
   // only the thumbnail is kept.
   if (inspection.error == bmp::Error::kTooLarge) {
     const bmp::Inspection unbounded = bmp::Inspect(file, SIZE_MAX);
-    if (unbounded.error == bmp::Error::kNone && IsUncompressed(unbounded.layout.encoding)) inspection = unbounded;
+    if (unbounded.error == bmp::Error::kNone && bmp::RowsAreIndependent(unbounded.layout.encoding))
+      inspection = unbounded;
   }
   if (inspection.error == bmp::Error::kNotBitmap) return std::nullopt;
   const bmp::Layout& layout = inspection.layout;
   *fullBytes = inspection.error == bmp::Error::kNone ? layout.output_bytes : 0;
-  if (inspection.error != bmp::Error::kNone || !IsUncompressed(layout.encoding) || layout.icc_size > 0)
+  if (inspection.error != bmp::Error::kNone || !bmp::RowsAreIndependent(layout.encoding) || layout.icc_size > 0)
     return std::nullopt;
   const int width = layout.width, height = layout.height;
   const int outWidth = ThumbnailSide(width, maxWidth);

@@ -45,6 +45,12 @@ enum class Encoding {
   kEmbeddedPng,
 };
 
+// Whether every stored row of `encoding` decodes on its own and lies where
+// its number says, so that any range of rows can be read without the rest.
+// A compressed stream tells where its rows lie only as it is read; an
+// embedded stream is no rows of ours at all.
+bool RowsAreIndependent(Encoding encoding) noexcept;
+
 struct ChannelMask {
   std::uint32_t mask = 0;
   int shift = 0;  // of the lowest set bit

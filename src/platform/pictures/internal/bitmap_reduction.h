@@ -10,9 +10,6 @@
 
 namespace forms {
 
-// Stored rows of these are independent, and lie where their number says.
-bool IsUncompressed(bmp::Encoding encoding);
-
 // Decodes `layout`'s picture from `file` into `band` (`bandRows` rows of
 // `layout.width` pixels) a band at a time, and hands every row to
 // `reduction` and, with its row number, to `eachRow` (when given). Rows of
