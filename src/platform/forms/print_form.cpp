@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <QPixmap>
+#include <QtGlobal>
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "platform/forms/form.h"
@@ -38,14 +38,14 @@ PrintShotFunction PrintShot() {
   if (print) return print;
   const std::string path = PrintModulePath();
   if (path.empty()) {
-    std::fprintf(stderr, "pixmora: the printing module cannot be found: the program's own path is unknown\n");
+    qWarning("pixmora: the printing module cannot be found: the program's own path is unknown");
     return nullptr;
   }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module) print = reinterpret_cast<PrintShotFunction>(dlsym(module, kPrintShotEntry));
   if (!print) {
     const char* why = dlerror();
-    std::fprintf(stderr, "pixmora: cannot open the printing module: %s\n", why ? why : path.c_str());
+    qWarning("pixmora: cannot open the printing module: %s", why ? why : path.c_str());
     if (module) dlclose(module);
   }
   return print;
