@@ -60,11 +60,14 @@ class LoadedFolders : public QObject {
 };
 
 // What the dialog says on stderr of the parts of Qt's dialog it could not
-// reach, while one lives.
+// reach, while one lives; everything else goes on to stderr as before.
 class SaidOfParts {
  public:
-  SaidOfParts() : previous_(qInstallMessageHandler(&SaidOfParts::Note)) { said().clear(); }
-  ~SaidOfParts() { qInstallMessageHandler(previous_); }
+  SaidOfParts() {
+    said().clear();
+    previous() = qInstallMessageHandler(&SaidOfParts::Note);
+  }
+  ~SaidOfParts() { qInstallMessageHandler(previous()); }
   SaidOfParts(const SaidOfParts&) = delete;
   SaidOfParts& operator=(const SaidOfParts&) = delete;
   static QStringList& said() {
@@ -73,10 +76,16 @@ class SaidOfParts {
   }
 
  private:
-  static void Note(QtMsgType, const QMessageLogContext&, const QString& message) {
-    if (message.startsWith("pixmora: the open dialog: ")) said() << message;
+  static QtMessageHandler& previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
   }
-  QtMessageHandler previous_;
+  static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith("pixmora: the open dialog: "))
+      said() << message;
+    else if (previous())
+      previous()(type, context, message);
+  }
 };
 
 // Shows the dialog and hands it to `drive` once it is up. Whatever `drive`
