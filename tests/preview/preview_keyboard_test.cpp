@@ -1,8 +1,7 @@
 // The preview by keyboard, offscreen: the focus starts on 次 (on no control
-// while it is off), Tab goes on
-// from the buttons to the filled slots in page order and back, the arrow
-// keys move between the slots, Enter and Space open the focused one, and a
-// screen reader can press a slot as a button.
+// while it is off), Tab goes on from the buttons to the filled slots in page
+// order and back, the arrow keys move between the slots, Enter and Space
+// open the focused one, and a screen reader can press a slot as a button.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
