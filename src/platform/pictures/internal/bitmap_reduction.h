@@ -16,9 +16,11 @@ namespace forms {
 // an uncompressed file that it holds no pixels for at all are not decoded:
 // they go to the reduction as transparent rows, and to `eachRow` as
 // nullptr, so that a file declaring far more rows than it holds costs no
-// more than the rows it holds.
+// more than the rows it holds. `eachBand` (when given) changes each band's
+// decoded rows in place before either sees them.
 bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,
-                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow = {});
+                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow = {},
+                           const std::function<void(std::uint32_t* rows, int count)>& eachBand = {});
 
 }  // namespace forms
