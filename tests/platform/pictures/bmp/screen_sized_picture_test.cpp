@@ -1,6 +1,7 @@
 // A bitmap larger than a few screens, as the viewer loads it: its overview
 // against an area average computed here, its top left corner against the
-// picture itself, whatever the encoding, and the sizes it reports.
+// picture itself, whatever the encoding, and the sizes it reports; each as
+// large as the screens together show.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -173,6 +174,14 @@ QSize LargestScreen() {
   return largest;
 }
 
+// What a window spanning every screen shows: the rectangle around them all,
+// in device pixels (the screens here are side by side, of one density).
+QSize Desktop() {
+  QRect around;
+  for (const QScreen* s : QGuiApplication::screens()) around |= s->geometry();
+  return (QSizeF(around.size()) * QGuiApplication::screens().front()->devicePixelRatio()).toSize();
+}
+
 using bmp_test::ErrorOf;
 
 class ScreenSizedPicture : public testing::TestWithParam<Case> {
@@ -189,7 +198,7 @@ TEST_P(ScreenSizedPicture, KeepsTheOverviewAndTheCornerOfTheScreensSize) {
   EXPECT_EQ(picture.PixelWidth(), kWidth);
   EXPECT_EQ(picture.PixelHeight(), kHeight);
   const forms::PictureData& data = *picture.data();
-  const QSize kept = LargestScreen().boundedTo(QSize(kWidth, kHeight));
+  const QSize kept = Desktop().boundedTo(QSize(kWidth, kHeight));
   ASSERT_TRUE(data.image.isNull()) << "not kept whole";
   ASSERT_EQ(data.overview.size(), kept);
   ASSERT_EQ(data.corner.size(), kept);
@@ -267,7 +276,8 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
   const forms::Picture wide = forms::LoadPicture(rows[0].path);
   EXPECT_EQ(wide.PixelWidth(), 18000);
   EXPECT_EQ(wide.PixelHeight(), 16000);
-  EXPECT_LE(wide.data()->keptBytes(), std::size_t{8} * LargestScreen().width() * LargestScreen().height());
+  // At most four screens' worth, however many there are.
+  EXPECT_LE(wide.data()->keptBytes(), std::size_t{16} * LargestScreen().width() * LargestScreen().height());
   EXPECT_EQ(wide.data()->overview.pixel(0, 0), qRgb(0, 0, 0));
 }
 
@@ -294,7 +304,7 @@ TEST_F(ScreenSizedPicture, EmbeddedStreams) {
   const forms::Picture picture = forms::LoadPicture(embed("jpeg.bmp", jpeg, 4));
   EXPECT_EQ(picture.PixelWidth(), kWidth);
   EXPECT_EQ(picture.PixelHeight(), kHeight);
-  const QSize kept = LargestScreen().boundedTo(QSize(kWidth, kHeight));
+  const QSize kept = Desktop().boundedTo(QSize(kWidth, kHeight));
   ASSERT_TRUE(picture.data()->image.isNull());
   ASSERT_EQ(picture.data()->corner.size(), kept);
   ASSERT_EQ(picture.data()->overview.size(), kept);
