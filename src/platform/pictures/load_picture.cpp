@@ -89,7 +89,7 @@ void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
           ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage);
       const bool jpeg = layout.encoding == bmp::Encoding::kEmbeddedJpeg;
       // A PNG can only be read whole, and so is held against the limit whole.
-      if (jpeg && bound && ReadJpegScreenSized(stream, bound->screen, std::min(bound->wholeUpTo, limit), data)) return;
+      if (jpeg && bound && ReadJpegScreenSized(stream, *bound, limit, data)) return;
       data->image = ReadWithQt(stream, jpeg ? "jpeg" : "png", limit, alpha);
       return;
     }

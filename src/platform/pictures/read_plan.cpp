@@ -67,6 +67,14 @@ int BandRows(const bmp::Layout& layout, bool worker) {
 
 std::size_t BandBytes(const bmp::Layout& layout, int rows) { return RowBytes(layout) * static_cast<std::size_t>(rows); }
 
+// A picture no larger than the screens either way shows whole in both
+// views, whatever it takes; a larger one is kept whole only while that
+// costs little.
+bool KeptWhole(QSize size, const ScreenBound& bound) {
+  const bool fits = size.width() <= bound.screen.width() && size.height() <= bound.screen.height();
+  return fits || Bytes(size) <= bound.wholeUpTo;
+}
+
 bool Embedded(bmp::Encoding e) { return e == bmp::Encoding::kEmbeddedJpeg || e == bmp::Encoding::kEmbeddedPng; }
 
 // Plans what may take more than the limit as refused, and charges the
@@ -166,16 +174,24 @@ ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBo
   const QSize whole(layout.width, layout.height);
   const ReadPlan kept = Charged({ReadKind::kWhole, whole, 0, false, layout.output_bytes}, layout, limit);
   if (!bound) return kept;
-  // A picture no larger than the screen either way shows whole in both
-  // views, whatever it takes; a larger one is kept whole only while that
-  // costs little.
-  const bool fits = layout.width <= bound->screen.width() && layout.height <= bound->screen.height();
-  if (kept.kind == ReadKind::kWhole && (fits || layout.output_bytes <= bound->wholeUpTo)) return kept;
+  if (kept.kind == ReadKind::kWhole && KeptWhole(whole, *bound)) return kept;
   if (TooLongToWalk(layout, limit)) return {};
   const QSize copies = whole.boundedTo(bound->screen);
   const int rows = BandRows(layout, false);
   return Charged({ReadKind::kOverviewAndCorner, copies, rows, false, 2 * Bytes(copies) + BandBytes(layout, rows)},
                  layout, limit);
+}
+
+ReadPlan PlanEmbeddedJpeg(QSize size, std::size_t streamBytes, const ScreenBound& bound, std::size_t limit) {
+  const std::size_t whole = Bytes(size);
+  // Qt's reader refuses a picture within the screens but over the limit.
+  const bool withinScreens = size.boundedTo(bound.screen) == size;
+  if (KeptWhole(size, bound) && (withinScreens || whole <= limit))
+    return {ReadKind::kWhole, size, 0, false, streamBytes + whole};
+  const QSize copies = size.boundedTo(bound.screen);
+  const std::size_t kept = 2 * Bytes(copies) + streamBytes;
+  if (kept + whole <= limit) return {ReadKind::kOverviewAndCorner, copies, size.height(), false, kept + whole};
+  return {ReadKind::kOverviewAndCorner, copies, 0, false, kept};
 }
 
 int ThumbnailSide(int side, int slot) {

@@ -11,13 +11,13 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/pictures/internal/area_reduction.h"
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/picture_state.h"
 #include "platform/pictures/internal/read_plan.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 #include "platform/pictures/internal/worker_pool.h"
 #include "platform/pictures/native/picture_data.h"
+#include "platform/pictures/native/reduced_image.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -40,19 +40,8 @@ Picture Reduced(Picture full, QSize slot) {
   const QImage& image = full.data()->stretched();
   const QSize kept(ThumbnailSide(image.width(), slot.width()), ThumbnailSide(image.height(), slot.height()));
   if (kept == image.size()) return full;
-  // Opaque pixels are 0xFFRRGGBB premultiplied as they are.
-  const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   auto data = std::make_shared<PictureData>();
-  data->image = QImage(kept, QImage::Format_ARGB32_Premultiplied);
-  if (source.isNull() || data->image.isNull()) Raise(kErrOutOfMemory);
-  AreaReduction reduction(source.width(), source.height(), kept.width(), kept.height(),
-                          reinterpret_cast<std::uint32_t*>(data->image.bits()),
-                          static_cast<std::size_t>(data->image.bytesPerLine()) / 4);
-  for (int y = 0; y < source.height(); ++y)
-    reduction.AddRow(reinterpret_cast<const std::uint32_t*>(source.constScanLine(y)));
-  if (source.format() == QImage::Format_RGB32) data->image.reinterpretAsFormat(QImage::Format_RGB32);
+  data->image = AreaReducedTo(image, kept);
   return Picture(std::move(data));
 }
 

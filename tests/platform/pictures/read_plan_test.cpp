@@ -243,6 +243,38 @@ TEST(ReadPlan, DecidesWhatEachReaderHolds) {
   }
 }
 
+// An embedded JPEG is averaged from the whole picture it decodes to where
+// that fits in the limit beside the copies; beyond, the reader scales it.
+TEST(ReadPlan, AveragesAnEmbeddedJpegWhereItFits) {
+  const struct {
+    const char* what;
+    QSize size;
+    std::size_t limit;
+    ReadKind kind;
+    int bandRows;
+  } rows[] = {
+      {"within the screen: whole", {1000, 700}, 1024 * kMiB, ReadKind::kWhole, 0},
+      {"within four screens: whole", {4000, 1000}, 1024 * kMiB, ReadKind::kWhole, 0},
+      {"larger, the whole within the limit: averaged from it",
+       {5000, 5000},
+       1024 * kMiB,
+       ReadKind::kOverviewAndCorner,
+       5000},
+      {"larger, the whole over the limit: scaled by the reader",
+       {5000, 5000},
+       64 * kMiB,
+       ReadKind::kOverviewAndCorner,
+       0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const forms::ReadPlan plan = forms::PlanEmbeddedJpeg(row.size, kMiB, kBound, row.limit);
+    EXPECT_EQ(plan.kind, row.kind);
+    EXPECT_EQ(plan.bandRows, row.bandRows);
+    EXPECT_LE(plan.heldBytes, row.limit);
+  }
+}
+
 // A window may span every screen, so what is kept is as large as the
 // rectangle around them, but never more than four of the largest screen's
 // worth for both copies.

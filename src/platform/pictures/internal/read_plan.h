@@ -73,6 +73,15 @@ bmp::Inspection InspectForPlan(const bmp::ByteSource& file, std::size_t limit);
 // (without one, always whole).
 ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBound>& bound, std::size_t limit);
 
+// A JPEG stream embedded in a bitmap, `size` as the stream says, for the
+// main window: kept whole as a bitmap is (Qt's reader holds it against the
+// limit), or as an overview and a corner. Those are averaged from the
+// whole decoded picture where it fits in the limit beside them (bandRows
+// is then its height); beyond that they come from the reader's own scaled
+// decoding (bandRows 0), which holds no more than is kept but is no exact
+// average.
+ReadPlan PlanEmbeddedJpeg(QSize size, std::size_t streamBytes, const ScreenBound& bound, std::size_t limit);
+
 // A thumbnail for slots of at most `slot`.
 ReadPlan PlanThumbnailRead(const bmp::Layout& layout, QSize slot, std::size_t limit);
 

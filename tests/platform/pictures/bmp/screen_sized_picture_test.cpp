@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -281,17 +282,21 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
   EXPECT_EQ(wide.data()->overview.pixel(0, 0), qRgb(0, 0, 0));
 }
 
-// An embedded JPEG stream is read by its reader's own scaled decoding into
-// the overview, and its corner clipped from it; an embedded PNG can only be
-// read whole, and is held against the limit whole.
+// An embedded JPEG stream's overview is the area average of the picture
+// it decodes to, one-pixel lines and all, and its corner that picture's;
+// only where the whole would not fit in the limit beside them does the
+// reader's own scaled decoding make them. An embedded PNG can only be read
+// whole, and is held against the limit whole.
 TEST_F(ScreenSizedPicture, EmbeddedStreams) {
-  QImage smooth(kWidth, kHeight, QImage::Format_RGB32);
+  QImage drawn(kWidth, kHeight, QImage::Format_RGB32);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) smooth.setPixel(x, y, qRgb(x * 255 / kWidth, y * 255 / kHeight, 128));
+    for (int x = 0; x < kWidth; ++x)
+      drawn.setPixel(x, y, x % 9 == 0 ? qRgb(0, 0, 0) : qRgb(x * 255 / kWidth, y * 255 / kHeight, 128));
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(smooth.save(&buffer, "jpeg", 95));
+  ASSERT_TRUE(drawn.save(&buffer, "jpeg", 95));
+  const QImage decoded = QImage::fromData(jpeg, "jpeg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
   auto embed = [&](const char* name, const QByteArray& stream, std::uint32_t compression) {
     bmp_test::BitmapHeaders hd;
     hd.width = kWidth;
@@ -301,16 +306,28 @@ TEST_F(ScreenSizedPicture, EmbeddedStreams) {
     hd.size_image = static_cast<std::uint32_t>(stream.size());
     return bmp_test::Save(dir_, name, bmp_test::AssembleBitmap(hd, Bytes(stream.begin(), stream.end())));
   };
-  const forms::Picture picture = forms::LoadPicture(embed("jpeg.bmp", jpeg, 4));
-  EXPECT_EQ(picture.PixelWidth(), kWidth);
-  EXPECT_EQ(picture.PixelHeight(), kHeight);
+  const std::string embeddedJpeg = embed("jpeg.bmp", jpeg, 4);
   const QSize kept = Desktop().boundedTo(QSize(kWidth, kHeight));
-  ASSERT_TRUE(picture.data()->image.isNull());
-  ASSERT_EQ(picture.data()->corner.size(), kept);
-  ASSERT_EQ(picture.data()->overview.size(), kept);
-  const QImage average = AreaAverage(smooth.convertToFormat(QImage::Format_ARGB32_Premultiplied), kept);
-  EXPECT_LE(WorstDifference(picture.data()->corner, smooth.copy(QRect(QPoint(0, 0), kept))), 6);
-  EXPECT_LE(WorstDifference(picture.data()->overview, average), 6);
+  const QImage decodedCorner = decoded.copy(QRect(QPoint(0, 0), kept));
+  for (const char* limitMb : {"1024", "12"}) {
+    SCOPED_TRACE(limitMb);
+    qputenv("PIXMORA_PICTURE_MEMORY_MB", limitMb);
+    const forms::Picture picture = forms::LoadPicture(embeddedJpeg);
+    EXPECT_EQ(picture.PixelWidth(), kWidth);
+    EXPECT_EQ(picture.PixelHeight(), kHeight);
+    ASSERT_TRUE(picture.data()->image.isNull());
+    ASSERT_EQ(picture.data()->corner.size(), kept);
+    ASSERT_EQ(picture.data()->overview.size(), kept);
+    const QImage corner = picture.data()->corner.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage overview = picture.data()->overview.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (std::strcmp(limitMb, "12") == 0) {
+      EXPECT_LE(WorstDifference(corner, decodedCorner), 6);
+    } else {
+      EXPECT_EQ(bmp_test::PixelsOf(corner), bmp_test::PixelsOf(decodedCorner));
+      EXPECT_LE(WorstDifference(overview, AreaAverage(decoded, kept)), 1);
+    }
+  }
+  qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
 
   const Bytes png = bmp_test::PngDeclaring(3000, 3000);  // 36 MB decoded
   const std::string embeddedPng =
