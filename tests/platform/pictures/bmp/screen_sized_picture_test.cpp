@@ -282,6 +282,30 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
   EXPECT_EQ(wide.data()->overview.pixel(0, 0), qRgb(0, 0, 0));
 }
 
+// A profile brings the pixels to the display's colours before they are
+// averaged, and the corner's too: in linear light, grey 128 is sRGB 188,
+// so columns of it beside black average to half of 188, where averaging
+// first and converting the average would give the sRGB of linear 64, 137.
+TEST_F(ScreenSizedPicture, ThePictureIsConvertedBeforeItIsAveraged) {
+  bmp_test::BitmapHeaders hd = bmp_test::WithLinearLightProfile({});
+  hd.width = kWidth;
+  hd.height = kHeight;
+  const std::size_t stride = bmp_test::RowBytes(kWidth, 24);
+  Bytes pixels(stride * kHeight, 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; x += 2) std::fill_n(&pixels[y * stride + 3 * x], 3, 128);
+  const forms::Picture picture =
+      forms::LoadPicture(bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, pixels)));
+  const forms::PictureData& data = *picture.data();
+  ASSERT_TRUE(data.image.isNull()) << "not kept whole";
+  EXPECT_NEAR(data.corner.pixelColor(0, 0).red(), 188, 2);
+  EXPECT_EQ(data.corner.pixelColor(1, 0).red(), 0);
+  // Each overview pixel takes two and a half columns: their mean over a row.
+  double sum = 0;
+  for (int x = 0; x < data.overview.width(); ++x) sum += data.overview.pixelColor(x, 0).green();
+  EXPECT_NEAR(sum / data.overview.width(), 94, 2);
+}
+
 // An embedded JPEG stream's overview is the area average of the picture
 // it decodes to, one-pixel lines and all, and its corner that picture's;
 // only where the whole would not fit in the limit beside them does the
