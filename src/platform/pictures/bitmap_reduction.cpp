@@ -27,7 +27,7 @@ EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& layout
 bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,
                            const std::function<void(int row, const std::uint32_t* pixels)>& eachRow,
-                           const std::function<void(std::uint32_t* rows, int count)>& eachBand) {
+                           const BandTransform& transform) {
   const std::size_t width = static_cast<std::size_t>(layout.width);
   const EmptyRows empty = RowsPastTheFile(file, layout);
   bmp::Outcome total;
@@ -45,7 +45,7 @@ bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layou
     const bmp::Outcome outcome = bmp::DecodeRows(file, layout, top, rows, {band, width}, options);
     if (outcome.error != bmp::Error::kNone) return outcome;
     total.opaque &= outcome.opaque;
-    if (eachBand) eachBand(band, rows);
+    if (transform) transform(top, band, rows);
     for (int i = 0; i < rows; ++i) {
       const std::uint32_t* row = band + static_cast<std::size_t>(i) * width;
       reduction.AddRow(row);

@@ -26,10 +26,9 @@ void ApplyProfile(const QColorTransform& transform, std::uint32_t* pixels, int w
   view.applyColorTransform(transform);
 }
 
-std::function<void(std::uint32_t* rows, int count)> BandsThroughProfile(const std::optional<QColorTransform>& profile,
-                                                                        int width) {
+BandTransform BandsThroughProfile(const std::optional<QColorTransform>& profile, int width) {
   if (!profile) return {};
-  return [transform = *profile, width](std::uint32_t* rows, int count) {
+  return [transform = *profile, width](int, std::uint32_t* rows, int count) {
     ApplyProfile(transform, rows, width, count, static_cast<std::size_t>(width));
   };
 }

@@ -5,10 +5,10 @@
 
 #include <QColorTransform>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
+#include "platform/pictures/internal/bitmap_reduction.h"
 
 namespace forms {
 
@@ -23,7 +23,6 @@ void ApplyProfile(const QColorTransform& transform, std::uint32_t* pixels, int w
 
 // A band reader's hook that brings each band of `width` pixels a row to
 // the display's colours through `profile`: none without one.
-std::function<void(std::uint32_t* rows, int count)> BandsThroughProfile(const std::optional<QColorTransform>& profile,
-                                                                        int width);
+BandTransform BandsThroughProfile(const std::optional<QColorTransform>& profile, int width);
 
 }  // namespace forms
