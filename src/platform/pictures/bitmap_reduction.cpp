@@ -17,7 +17,8 @@ EmptyRows RowsPastTheFile(const bmp::ByteSource& file, const bmp::Layout& layout
   if (!bmp::RowsAreIndependent(layout.encoding)) return {};
   const std::size_t stored = file.size() > layout.pixel_offset ? file.size() - layout.pixel_offset : 0;
   const std::size_t rowBytes = std::max<std::size_t>(layout.row_bytes, 1);
-  const auto withData = static_cast<int>(std::min<std::size_t>(layout.height, (stored + rowBytes - 1) / rowBytes));
+  const auto withData =
+      static_cast<int>(std::min(static_cast<std::size_t>(layout.height), (stored + rowBytes - 1) / rowBytes));
   // Stored rows come bottom first unless the picture is top-down.
   return layout.top_down ? EmptyRows{withData, layout.height} : EmptyRows{0, layout.height - withData};
 }
