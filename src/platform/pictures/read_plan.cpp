@@ -36,10 +36,6 @@ constexpr std::size_t kPictureBandBytes = std::size_t{4} << 20;
 constexpr std::size_t kWorkerBandBytes = std::size_t{256} << 10;
 constexpr std::size_t kWorkerBandRows = 64;
 constexpr std::size_t kWorkerMaxBandBytes = std::size_t{4} << 20;
-// A compressed stream is followed from its start, without painting, to
-// where each band begins (where an operation lies is known only from those
-// before it): fewer, larger bands follow it fewer times.
-constexpr std::size_t kCompressedBandBytes = std::size_t{16} << 20;
 
 // A compressed stream can declare any number of rows in a few bytes and
 // skip them all, and each is decoded, and reduced, row by row: beyond this
@@ -55,13 +51,11 @@ std::size_t RowBytes(const bmp::Layout& layout) { return kPixelBytes * static_ca
 
 int BandRows(const bmp::Layout& layout, bool worker) {
   const std::size_t row = RowBytes(layout);
-  std::size_t rows = 0;
-  if (!bmp::RowsAreIndependent(layout.encoding))
-    rows = kCompressedBandBytes / row;
-  else if (worker)
-    rows = std::max(kWorkerBandBytes / row, std::min(kWorkerBandRows, kWorkerMaxBandBytes / row));
-  else
-    rows = kPictureBandBytes / row;
+  // A compressed stream goes on from where the last band left it, so its
+  // bands are no larger than any other's.
+  const std::size_t rows = worker
+                               ? std::max(kWorkerBandBytes / row, std::min(kWorkerBandRows, kWorkerMaxBandBytes / row))
+                               : kPictureBandBytes / row;
   return static_cast<int>(std::clamp<std::size_t>(rows, 1, static_cast<std::size_t>(layout.height)));
 }
 

@@ -85,6 +85,8 @@ bool RowsAreIndependent(Encoding encoding) noexcept {
   return false;
 }
 
+void detail::DropWindow::operator()(SourceWindow* window) const noexcept { delete window; }
+
 Outcome DecodeRows(const ByteSource& source, const Layout& layout, int first_row, int row_count, const Target& target,
                    const DecodeOptions& options) {
   Outcome outcome;

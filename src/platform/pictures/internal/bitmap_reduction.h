@@ -1,5 +1,6 @@
-// A bitmap decoded a band of rows at a time, top first, and reduced by area
-// averaging as the rows come: the whole picture never exists in memory.
+// A bitmap decoded a band of rows at a time, in the file's order, and
+// reduced by area averaging as the rows come: the whole picture never
+// exists in memory.
 #pragma once
 
 #include <cstdint>
