@@ -159,15 +159,16 @@ class ThumbnailQueue {
     if (bitmap && plan.kind == ReadKind::kThumbnail) {
       const Held held(*this, read, plan.heldBytes);
       if (!held) return {};
-      if (std::optional<QImage> reduced = ReadBitmapReduced(file, planned)) {
-        auto data = std::make_shared<PictureData>();
-        data->image = std::move(*reduced);
-        return Picture(std::move(data));
-      }
+      std::optional<QImage> reduced = ReadBitmapReduced(file, planned);
+      // The plan's decoding cannot fail but for memory.
+      if (!reduced) Raise(kErrOutOfMemory);
+      auto data = std::make_shared<PictureData>();
+      data->image = std::move(*reduced);
+      return Picture(std::move(data));
     }
-    // The full-size pixels and an embedded stream; a bitmap LoadPicture
-    // refuses before it takes any memory takes none, and what the header
-    // does not tell takes the whole budget.
+    // The full-size pixels and an embedded stream (the sides its bitmap
+    // declares); a bitmap LoadPicture refuses before it takes any memory
+    // takes none, and what the header does not tell takes the whole budget.
     const std::size_t fullBytes = planned.error == bmp::Error::kNotBitmap
                                       ? kReadBudget
                                       : plan.heldBytes + std::size_t{4} * static_cast<std::size_t>(plan.kept.width()) *
