@@ -13,7 +13,7 @@ int RowsWithPixels(const bmp::ByteSource& file, const bmp::Layout& layout) {
   if (!bmp::RowsAreIndependent(layout.encoding)) return layout.height;
   const std::size_t stored = file.size() > layout.pixel_offset ? file.size() - layout.pixel_offset : 0;
   const std::size_t rowBytes = std::max<std::size_t>(layout.row_bytes, 1);
-  return static_cast<int>(std::min<std::size_t>(layout.height, (stored + rowBytes - 1) / rowBytes));
+  return static_cast<int>(std::min(static_cast<std::size_t>(layout.height), (stored + rowBytes - 1) / rowBytes));
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ class AreaReduction {
   void FinishRowVector();
 
   // The last source row reduced row `y` takes any of.
-  int LastRowOf(int y) const { return down_[y].after >= 0 ? down_[y].after : down_[y].fullTo - 1; }
+  int LastRowOf(int y) const {
+    const Span& span = down_[static_cast<std::size_t>(y)];
+    return span.after >= 0 ? span.after : span.fullTo - 1;
+  }
 
   // Where reduced row `y`, counted in the order the rows come, is written.
   std::uint32_t* Line(int y) const {
