@@ -37,6 +37,9 @@ constexpr std::size_t kWorkerBandBytes = std::size_t{256} << 10;
 constexpr std::size_t kWorkerBandRows = 64;
 constexpr std::size_t kWorkerMaxBandBytes = std::size_t{4} << 20;
 
+// Qt's pictures hold rows of at most this many pixels of 32 bits.
+constexpr int kMaxWholeWidth = (INT32_MAX - 31) / 32;
+
 // A compressed stream can declare any number of rows in a few bytes and
 // skip them all, and each is decoded, and reduced, row by row: beyond this
 // many times the memory limit a compressed picture is refused as too
@@ -166,7 +169,9 @@ bmp::Inspection InspectForPlan(const bmp::ByteSource& file, std::size_t limit) {
 ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBound>& bound, std::size_t limit) {
   if (Embedded(layout.encoding)) return EmbeddedStream(layout, limit);
   const QSize whole(layout.width, layout.height);
-  const ReadPlan kept = Charged({ReadKind::kWhole, whole, 0, false, layout.output_bytes}, layout, limit);
+  const ReadPlan kept = layout.width > kMaxWholeWidth
+                            ? ReadPlan{}
+                            : Charged({ReadKind::kWhole, whole, 0, false, layout.output_bytes}, layout, limit);
   if (!bound) return kept;
   if (kept.kind == ReadKind::kWhole && KeptWhole(whole, *bound)) return kept;
   if (TooLongToWalk(layout, limit)) return {};

@@ -186,8 +186,9 @@ TEST(DecodeToolFailure, OneLineOnStandardErrorAndStatusOne) {
 
 // In an address space of 1400 MB: a picture of almost the whole limit is
 // decoded, but its converted copy finds no memory, and the tool says so
-// instead of writing an empty picture; a profile declared four gigabytes
-// long is ignored, and the pixel beside it written.
+// instead of writing an empty picture; a row wider than a picture holds is
+// refused before it is read; a profile declared four gigabytes long is
+// ignored, and the pixel beside it written.
 TEST(DecodeToolFailure, MemoryRunningOutIsAnError) {
   QTemporaryDir dir;
   auto finding = [&](const char* name, qint64 extendTo) {
@@ -205,6 +206,9 @@ TEST(DecodeToolFailure, MemoryRunningOutIsAnError) {
   EXPECT_EQ(large.status, 1);
   EXPECT_TRUE(large.out.isEmpty());
   EXPECT_TRUE(large.err.endsWith("Out of memory (error 7)\n")) << large.err.toStdString();
+  const ToolRun row = finding("one-row-of-a-quarter-billion-pixels", 0);
+  EXPECT_EQ(row.status, 1);
+  EXPECT_TRUE(row.err.endsWith("Out of memory (error 7)\n")) << row.err.toStdString();
   const ToolRun profile = finding("profile-of-four-gigabytes", qint64{14} + 128 + 0xFFFFFFF0);
   EXPECT_EQ(profile.status, 0) << profile.err.toStdString();
   EXPECT_EQ(PamPixels(profile.out, 1, 1).size(), 1u);
