@@ -21,14 +21,18 @@ case "${1:-}" in
     build="${2:?usage: check-style.sh tidy BUILD_DIR}"
     # Each file once, though the decoder's are also built into the sanitized
     # tests; headers are checked through the files that include them. The
-    # fuzzers are built by clang in folders of their own: their commands are
-    # taken from the build's nearest files. The boundary's probes are meant
-    # not to compile.
-    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' \
-      ':!tests/boundary/*_probe.cpp' ':!tests/boundary/relative_include/*')
+    # boundary's probes are meant not to compile.
+    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' \
+      ':!tests/boundary/*_probe.cpp')
     printf '%s\n' "${files[@]}" |
       xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null
-    echo "check-style: clang-tidy found nothing in ${#files[@]} files"
+    # The fuzzers are a project of their own, built by clang with include
+    # roots of their own: configured (not built) for their commands.
+    mapfile -t fuzzers < <(git ls-files -- 'fuzz/*.cpp')
+    cmake -S fuzz -B "$build/fuzz-tidy" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+      >/dev/null
+    clang-tidy -p "$build/fuzz-tidy" --quiet "${fuzzers[@]}" 2>/dev/null
+    echo "check-style: clang-tidy found nothing in $((${#files[@]} + ${#fuzzers[@]})) files"
     ;;
   *)
     echo "usage: check-style.sh format | tidy BUILD_DIR" >&2

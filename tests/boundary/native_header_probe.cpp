@@ -1,5 +1,5 @@
-// Program code that reaches for the Qt side of the layer, with the macro an
-// older build let through: must not build.
+// Program code that reaches for the Qt side of the layer, with
+// PIXMORA_PLATFORM_INTERNAL defined, which opens nothing: must not build.
 #define PIXMORA_PLATFORM_INTERNAL
 #include "platform/pictures/native/picture_data.h"
 
