@@ -31,7 +31,7 @@ case "${1:-}" in
     # The fuzzers are a project of their own, built by clang with include
     # roots of their own: configured (not built) for their commands.
     fuzz_build="$build/tidy/fuzz-build"
-    if [[ " ${folders[*]} " == *" fuzz "* ]]; then
+    if printf '%s\n' "${listed[@]}" | grep -q '^fuzz/'; then
       cmake -S fuzz -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
     fi
     # What these builds compile, each file once (tidy_files.py says why).

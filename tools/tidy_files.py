@@ -6,8 +6,8 @@ clang-tidy checks a file with every command the build has for it, and guesses
 a command for a file the build does not compile. So each file is checked
 once, with the first command the build's compile_commands.json has for it,
 written to OUT_DIR/compile_commands.json. The fuzzers are compiled by a
-build of their own (fuzz/), whose commands are taken from FUZZ_BUILD_DIR
-where it has been configured. Any other file the builds left out (such as a
+build of their own (fuzz/), whose commands are taken from FUZZ_BUILD_DIR,
+configured beforehand. Any other file the builds left out (such as a
 benchmark whose libraries are not installed) is not checked and is named on
 stderr. The files to check are printed, one a line.
 """
@@ -21,11 +21,13 @@ def main() -> int:
         print(__doc__, file=sys.stderr)
         return 2
     build, fuzz_build, out = sys.argv[1:4]
+    names = sys.argv[4:]
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         commands = json.load(f)
-    fuzz_commands = os.path.join(fuzz_build, "compile_commands.json")
-    if os.path.exists(fuzz_commands):
-        with open(fuzz_commands, encoding="utf-8") as f:
+    # Read only when asked for: a check of other folders may run beside the
+    # one that configures the fuzzers' build.
+    if any(name.startswith("fuzz/") for name in names):
+        with open(os.path.join(fuzz_build, "compile_commands.json"), encoding="utf-8") as f:
             commands += json.load(f)
 
     first = {}
@@ -39,7 +41,7 @@ def main() -> int:
         json.dump(list(first.values()), f)
     os.replace(temporary, os.path.join(out, "compile_commands.json"))
 
-    for name in sys.argv[4:]:
+    for name in names:
         if os.path.realpath(name) in first:
             print(name)
         else:
