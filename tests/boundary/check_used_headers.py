@@ -4,7 +4,8 @@ one its place allows, whatever path, macro or link led the compiler to it.
 Reads what ninja recorded of each compilation (`ninja -t deps`), resolves each
 header to the file itself, and checks it against the layer's ranks:
   - the program (its folders in src/) uses its own headers and the layer's
-    public ones (those directly in a folder, and forms.h), nothing of Qt;
+    public ones (those directly in a folder, and forms.h), nothing of the
+    decoder or of Qt;
   - a folder of the layer uses its own headers of every kind, and the public
     and native ones of the folders below it; the decoder uses no Qt.
 Headers from outside the source tree, other than Qt's, are the compiler's
@@ -22,6 +23,9 @@ from check_layer_graph import RANK
 
 # The decoder sits in the pictures folder; every other folder directly in src/platform.
 FOLDER_PATHS = {name: ("pictures/bmp" if name == "bmp" else name) for name in RANK}
+# The folders whose public headers the program sees: all but the decoder, which
+# is read through LoadPicture.
+FACE = set(RANK) - {"bmp"}
 
 
 def place(path, sources):
@@ -55,7 +59,7 @@ def refusal(user, header, sources, qt):
         return None
     folder, kind = where
     if user == "program":
-        if folder == "program" or (folder in RANK and kind == "public") or where == ("platform", "forms.h"):
+        if folder == "program" or (folder in FACE and kind == "public") or where == ("platform", "forms.h"):
             return None
         return "not on the layer's public face"
     if folder == user:
