@@ -74,6 +74,55 @@ class CommandLine(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("no-such-option", done.stderr)
 
+    def test_without_a_display_says_how_to_run_it_and_ends_with_status_1(self):
+        # Qt on its own aborts here (status 134, a core) and advises reinstalling.
+        base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        dead = next(n for n in range(599, 0, -1) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        for name, env in (("nothing named", {}), ("Wayland asked for", {"QT_QPA_PLATFORM": "wayland"}),
+                          ("a display nobody serves", {"DISPLAY": ":%d" % dead}),
+                          ("a platform that does not exist", {"DISPLAY": ":%d" % dead, "QT_QPA_PLATFORM": "none"})):
+            with self.subTest(name):
+                done = subprocess.run([PIXMORA, "picture.bmp"], env={**base, **env}, capture_output=True, text=True,
+                                      timeout=30)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                ours = [line for line in done.stderr.splitlines() if line.startswith("pixmora: ")]
+                self.assertEqual(len(ours), 1, done.stderr)
+                self.assertIn("display", ours[0])
+                self.assertIn("xvfb-run -a pixmora FILE", ours[0])
+                self.assertNotIn("einstall", done.stderr)
+
+
+class NoThreadToSpare(E2ETestCase):
+    """The threads that read ahead at start-up are an optimisation: where none can be made, the viewer
+    starts without them. Offscreen, since Qt's X11 platform needs a thread of its own to read the
+    display's events."""
+
+    def test_starts_under_a_process_limit_of_one(self):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("needs root to run the viewer as a user of its own")
+        # A user id no one else on the machine runs as, so that its process count is this process alone.
+        uid = 61000 + os.getpid() % 1000
+        home = os.path.join(self.tmp, "home")
+        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+        picture = os.path.join(self.tmp, "red.bmp")
+        write_bmp24(picture, PICTURE_W, PICTURE_H, lambda x, y: RED)
+        os.chmod(self.tmp, 0o755)
+        for path in (home, os.path.join(home, "runtime")):
+            os.chown(path, uid, uid)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update({"HOME": home, "XDG_RUNTIME_DIR": os.path.join(home, "runtime"), "QT_QPA_PLATFORM": "offscreen"})
+        proc = subprocess.Popen(["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+                                 "--clear-groups", PIXMORA, picture], env=env, stderr=subprocess.PIPE, text=True)
+        try:
+            time.sleep(3)
+            alive = proc.poll() is None
+        finally:
+            proc.kill()
+            errors = proc.communicate(timeout=10)[1]
+        self.assertTrue(alive, "ended with status %s: %s" % (proc.returncode, errors))
+        self.assertIn("Thread creation error", errors, "the limit took effect")
+        self.assertNotIn("system_error", errors)
+
 
 class MainWindowMenus(E2ETestCase):
     def setUp(self):

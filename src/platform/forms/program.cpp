@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +16,7 @@
 #include "platform/controls/native/program_style.h"
 #include "platform/forms/form.h"
 #include "platform/forms/internal/desktop_dialogs.h"
+#include "platform/forms/internal/display_start.h"
 #include "platform/forms/internal/font_warm_up.h"
 #include "platform/forms/internal/form_registry.h"
 #include "platform/forms/internal/program_icon.h"
@@ -109,9 +111,12 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
   KeepHeapForPictures();
   UseDesktopDialogs();
   const std::vector<std::string> files = ParseCommandLine(argc, argv);  // --help and --version end here
+  RequireDisplay();
   WarmUpFontConfiguration();
 
+  std::optional<DisplayStartWatch> displayStart(std::in_place);
   QApplication app(argc, argv);
+  displayStart.reset();
   QApplication::setApplicationName(QString::fromStdString(App.Title()));
   QApplication::setApplicationVersion(PIXMORA_VERSION);
   QApplication::setDesktopFileName("pixmora");
