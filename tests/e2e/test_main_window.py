@@ -93,11 +93,11 @@ class CommandLine(unittest.TestCase):
 
 
 class NoThreadToSpare(E2ETestCase):
-    """The threads that read ahead at start-up are an optimisation: where none can be made, the viewer
-    starts without them. Offscreen, since Qt's X11 platform needs a thread of its own to read the
-    display's events."""
+    """Under a process limit of one, as a user of its own: the threads that read ahead at start-up are
+    an optimisation, and the viewer starts without them; but Qt's X11 platform cannot read the
+    display's events without a thread of its own, and the viewer says so instead of waiting for ever."""
 
-    def test_starts_under_a_process_limit_of_one(self):
+    def start_limited(self, platform, display=None):
         if os.geteuid() != 0:
             raise unittest.SkipTest("needs root to run the viewer as a user of its own")
         # A user id no one else on the machine runs as, so that its process count is this process alone.
@@ -109,10 +109,14 @@ class NoThreadToSpare(E2ETestCase):
         os.chmod(self.tmp, 0o755)
         for path in (home, os.path.join(home, "runtime")):
             os.chown(path, uid, uid)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update({"HOME": home, "XDG_RUNTIME_DIR": os.path.join(home, "runtime"), "QT_QPA_PLATFORM": "offscreen"})
-        proc = subprocess.Popen(["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+        env = display.env() if display else {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update({"HOME": home, "XDG_RUNTIME_DIR": os.path.join(home, "runtime"), "QT_QPA_PLATFORM": platform})
+        return subprocess.Popen(["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
                                  "--clear-groups", PIXMORA, picture], env=env, stderr=subprocess.PIPE, text=True)
+
+    def test_starts_offscreen_without_the_threads_that_read_ahead(self):
+        proc = self.start_limited("offscreen")
         try:
             time.sleep(3)
             alive = proc.poll() is None
@@ -121,6 +125,19 @@ class NoThreadToSpare(E2ETestCase):
             errors = proc.communicate(timeout=10)[1]
         self.assertTrue(alive, "ended with status %s: %s" % (proc.returncode, errors))
         self.assertIn("Thread creation error", errors, "the limit took effect")
+        self.assertNotIn("system_error", errors)
+
+    def test_says_on_x11_that_no_thread_could_read_the_display(self):
+        with Display(1000, 700) as display:
+            proc = self.start_limited("xcb", display)
+            try:
+                errors = proc.communicate(timeout=30)[1]
+            finally:
+                proc.kill()
+        self.assertEqual(proc.returncode, 1, errors)
+        ours = [line for line in errors.splitlines() if line.startswith("pixmora: ")]
+        self.assertEqual(len(ours), 1, errors)
+        self.assertIn("thread", ours[0])
         self.assertNotIn("system_error", errors)
 
 

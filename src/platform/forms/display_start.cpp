@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <QGuiApplication>
+#include <QString>
 #include <QtGlobal>
 
 namespace forms {
@@ -12,6 +14,7 @@ namespace {
 constexpr const char* kHowToRun = "without a desktop, run it under a virtual screen: xvfb-run -a pixmora FILE";
 
 QtMessageHandler toolkitHandler = nullptr;
+bool threadRefused = false;
 
 [[noreturn]] void EndForWantOfDisplay(const char* what) {
   std::fprintf(stderr, "pixmora: %s; %s\n", what, kHowToRun);
@@ -45,6 +48,7 @@ void WatchForFatal(QtMsgType type, const QMessageLogContext& context, const QStr
   // The toolkit's fatal message at start-up is its advice to reinstall; its
   // warnings before it say what failed, and are passed on.
   if (type == QtFatalMsg) EndForWantOfDisplay("no display could be opened");
+  if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) threadRefused = true;
   if (toolkitHandler) toolkitHandler(type, context, message);
 }
 
@@ -56,6 +60,19 @@ void RequireDisplay() {
 }
 
 DisplayStartWatch::DisplayStartWatch() { toolkitHandler = qInstallMessageHandler(WatchForFatal); }
-DisplayStartWatch::~DisplayStartWatch() { qInstallMessageHandler(toolkitHandler); }
+
+DisplayStartWatch::~DisplayStartWatch() {
+  qInstallMessageHandler(toolkitHandler);
+  // The X11 platform reads the display's events on a thread of its own, the
+  // one thread it starts while the application object is made. Without it
+  // no event would ever arrive and the window would never be drawn.
+  if (threadRefused && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    std::fprintf(stderr,
+                 "pixmora: no thread could be started to read the display's events (a limit on processes "
+                 "or memory is reached)\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
 
 }  // namespace forms

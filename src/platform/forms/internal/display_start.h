@@ -10,9 +10,11 @@ namespace forms {
 // abort with a core and advise reinstalling the program.
 void RequireDisplay();
 
-// While one of these lives, the toolkit's fatal failure to start its window
-// system (a display that cannot be reached, a platform that cannot start)
-// ends the program with status 1 and the same line, instead of an abort.
+// Made before the application object and ended once it is made: the
+// toolkit's fatal failure to start its window system (a display that cannot
+// be reached, a platform that cannot start) ends the program with status 1
+// and the same line, instead of an abort; and so, with a line of its own,
+// does a window system left without the thread it reads events on.
 class DisplayStartWatch {
  public:
   DisplayStartWatch();
