@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The style the build holds by itself:
 #   check-style.sh format          every C++ file as .clang-format has it
-#   check-style.sh tidy BUILD_DIR  clang-tidy's checks (.clang-tidy) on the
-#                                  program, the layer, the decoder, tools,
-#                                  tests, benchmarks and fuzzers
+#   check-style.sh tidy BUILD_DIR [FOLDER...]
+#                                  clang-tidy's checks (.clang-tidy) on the
+#                                  files of FOLDER (src, tools, tests, bench
+#                                  and fuzz unless named) that BUILD_DIR
+#                                  compiles, PIXMORA_TIDY_JOBS at a time (as
+#                                  many as there are CPUs unless set)
 # Prints what differs and exits non-zero when anything does.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,20 +21,25 @@ case "${1:-}" in
     echo "check-style: ${#files[@]} files formatted as .clang-format says"
     ;;
   tidy)
-    build="${2:?usage: check-style.sh tidy BUILD_DIR}"
-    # Each file once, though the decoder's are also built into the sanitized
-    # tests; headers are checked through the files that include them. The
-    # fuzzers are built by clang in folders of their own: their commands are
-    # taken from the build's nearest files. The boundary's probes are meant
-    # not to compile.
-    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' \
+    build="${2:?usage: check-style.sh tidy BUILD_DIR [FOLDER...]}"
+    shift 2
+    if (($# == 0)); then set -- src tools tests bench fuzz; fi
+    folders=("$@")
+    # Headers are checked through the files that include them. The
+    # boundary's probes are meant not to compile.
+    mapfile -t listed < <(git ls-files -- "${folders[@]/%//*.cpp}" \
       ':!tests/boundary/*_probe.cpp' ':!tests/boundary/relative_include/*')
-    printf '%s\n' "${files[@]}" |
-      xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null
-    echo "check-style: clang-tidy found nothing in ${#files[@]} files"
+    # What this build compiles, each file once (tidy_files.py says why).
+    database="$build/tidy/$(printf '%s' "${folders[*]}" | tr -c 'A-Za-z0-9' '_')"
+    mapfile -t files < <(python3 tools/tidy_files.py "$build" "$database" "${listed[@]}")
+    if ((${#files[@]} > 0)); then
+      printf '%s\n' "${files[@]}" |
+        xargs -P "${PIXMORA_TIDY_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$database" --quiet 2>/dev/null
+    fi
+    echo "check-style: clang-tidy found nothing in ${#files[@]} files of ${folders[*]}"
     ;;
   *)
-    echo "usage: check-style.sh format | tidy BUILD_DIR" >&2
+    echo "usage: check-style.sh format | tidy BUILD_DIR [FOLDER...]" >&2
     exit 2
     ;;
 esac
