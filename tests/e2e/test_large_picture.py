@@ -123,10 +123,6 @@ class LargePicture(E2ETestCase):
             self.assertLessEqual(worst, 1.5)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 GREEN = (30, 180, 60)
 
 
@@ -162,3 +158,7 @@ class LongCommandLineLoad(E2ETestCase):
             self.assertFalse(close_to(inside, GREEN), "the menu bar came before the picture")
             wait_for(lambda: close_to(display.screenshot().pixel(x + w // 2, y + h // 2), GREEN), timeout=60,
                      what="the picture")
+
+
+if __name__ == "__main__":
+    unittest.main()
