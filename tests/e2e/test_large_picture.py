@@ -1,6 +1,8 @@
 """A picture larger than a few screens, in the real program on a real X
 server: the view at its own size shows its top left corner pixel for pixel,
-the stretched view the area average of the whole picture."""
+the stretched view the area average of the whole picture; and a picture
+that takes long to read, named on the command line, follows a window already
+drawn with its menu bar."""
 
 import os
 import struct

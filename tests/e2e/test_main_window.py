@@ -1,6 +1,7 @@
 """The main window in a real X server: where it opens, what it shows, its
 frame and close box, the View menu's display mode remembered from one run to
-the next; and the command line's --help and --version."""
+the next; the command line's --help and --version; and what the viewer
+says without a display or a thread to spare."""
 
 import os
 import subprocess
