@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -191,6 +192,51 @@ TEST(ReduceInBands, ReadsThePixelsOnceForwardInPagedPieces) {
     EXPECT_EQ(next, row.file.size()) << row.name;
     const int bands = (in.layout.height + row.bandRows - 1) / row.bandRows;
     EXPECT_LE(unpaged, static_cast<std::size_t>(bands)) << row.name;
+  }
+}
+
+// A bitmap the fuzzer found: 65536 x 196609 pixels declared, a few rows
+// stored. In either order of its rows, a band that would run on past the
+// stored rows stops where they end; the rest go to the reduction as
+// transparent without being decoded or read.
+TEST(ReduceInBands, StopsWhereADeclaredHugePictureIsCutShort) {
+  QFile finding(PIXMORA_FINDINGS_DIR "/declared-huge-cut-short");
+  ASSERT_TRUE(finding.open(QIODevice::ReadOnly));
+  const QByteArray read = finding.readAll();
+  for (const bool topDown : {false, true}) {
+    Bytes bytes(read.begin(), read.end());
+    if (topDown) {
+      std::int32_t height = 0;
+      std::memcpy(&height, &bytes[22], 4);
+      height = -height;
+      std::memcpy(&bytes[22], &height, 4);
+    }
+    const CopyingSource file(bytes);
+    const bmp::Inspection in = bmp::Inspect(bmp::MemorySource(bytes), SIZE_MAX);
+    ASSERT_EQ(in.error, bmp::Error::kNone);
+    ASSERT_EQ(in.layout.top_down, topDown);
+    const std::size_t width = static_cast<std::size_t>(in.layout.width);
+    std::vector<std::uint32_t> overview(16 * 16), band(width * 16);
+    forms::AreaReduction reduction(in.layout.width, in.layout.height, 16, 16, overview.data(), 16);
+    std::vector<int> stored;
+    int empty = 0;
+    const bmp::Outcome outcome = forms::ReduceInBands(file, in.layout, {}, band.data(), 16, reduction,
+                                                      [&](int row, const std::uint32_t* pixels) {
+                                                        if (pixels)
+                                                          stored.push_back(row);
+                                                        else
+                                                          ++empty;
+                                                      });
+    ASSERT_EQ(outcome.error, bmp::Error::kNone);
+    EXPECT_FALSE(outcome.opaque);
+    EXPECT_TRUE(reduction.done());
+    const std::size_t rows = (bytes.size() - in.layout.pixel_offset + in.layout.row_bytes - 1) / in.layout.row_bytes;
+    ASSERT_EQ(stored.size(), rows) << (topDown ? "top-down" : "bottom-up");
+    EXPECT_EQ(stored.front(), topDown ? 0 : in.layout.height - 1);
+    EXPECT_EQ(empty, in.layout.height - static_cast<int>(rows));
+    std::size_t bytesRead = 0;
+    for (const auto& r : file.reads()) bytesRead += r.size;
+    EXPECT_LE(bytesRead, bytes.size());
   }
 }
 

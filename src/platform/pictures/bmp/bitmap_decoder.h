@@ -148,8 +148,10 @@ struct DropWindow {
 // first decode and the same one to every next, of the same file; a decode
 // of any other rows follows the stream from its start as without it.
 struct StreamPlace {
+  static constexpr std::size_t kEnded = SIZE_MAX;
+
   int next_row = -1;       // the stored row a decode must start at to go on from here
-  std::size_t offset = 0;  // of the next operation, in bits for Huffman codes; SIZE_MAX: the stream ended
+  std::size_t offset = 0;  // of the next operation, in bits for Huffman codes; kEnded: the stream ended
   int x = 0, y = 0;        // where that operation paints, in stored rows
   // What was read of the stream and not yet decoded: every byte is read once.
   std::unique_ptr<detail::SourceWindow, detail::DropWindow> window;

@@ -151,15 +151,9 @@ bool DecodeHuffman1d(const ByteSource& source, const Layout& layout, const Store
   std::unique_ptr<SourceWindow, DropWindow> own;
   SourceWindow& window = KeptWindow(place, own, source, std::max<std::size_t>(options.bytes_per_read, 3));
   const bool goes_on = place && rows.first != 0 && place->next_row == rows.first;
-  constexpr std::size_t kEnded = static_cast<std::size_t>(-1);
-  if (goes_on && place->offset == kEnded) {
-    StreamCursor out(layout, rows, options.target_is_zeroed);
-    out.Finish();
-    return out.opaque();
-  }
-  const std::size_t bit = goes_on ? place->offset : layout.pixel_offset * 8;
+  bool more = !goes_on || place->offset != StreamPlace::kEnded;
+  const std::size_t bit = goes_on && more ? place->offset : layout.pixel_offset * 8;
   BitReader in(window, bit / 8, bit % 8);
-  bool more = true;
   if (!goes_on) {
     // Where a row's codes start is known only from the rows before it:
     // those before the range are read and dropped.
@@ -169,7 +163,7 @@ bool DecodeHuffman1d(const ByteSource& source, const Layout& layout, const Store
   StreamCursor out(layout, rows, options.target_is_zeroed);
   while (more && !out.Done()) more = ReadLine(in, layout, out);
   out.Finish();
-  if (place) place->Set(rows.last, more ? in.Bit() : kEnded, 0, rows.last);
+  if (place) place->Set(rows.last, more ? in.Bit() : StreamPlace::kEnded, 0, rows.last);
   return out.opaque();
 }
 

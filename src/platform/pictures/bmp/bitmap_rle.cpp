@@ -22,7 +22,7 @@ namespace {
 // head and its padding. A window holding this much holds any operation.
 constexpr std::size_t kLongestOp = 2 + 255 * 3 + 1;
 
-constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoOp = StreamPlace::kEnded;
 
 std::uint32_t Bgr(const std::uint8_t* bytes) { return Opaque(bytes[2], bytes[1], bytes[0]); }
 

@@ -1,8 +1,9 @@
-// A picture reduced by area averaging as its rows come, top first: each
-// reduced pixel is the average of the source pixels its area covers, those
-// it covers in part by the share of them it covers. One-pixel stripes come
-// out grey, where taking every n-th pixel would keep one colour. Only the
-// reduced rows being gathered are held, never the source picture.
+// A picture reduced by area averaging as its rows come, top first or bottom
+// first: each reduced pixel is the average of the source pixels its area
+// covers, those it covers in part by the share of them it covers. One-pixel
+// stripes come out grey, where taking every n-th pixel would keep one
+// colour. Only the reduced rows being gathered are held, never the source
+// picture.
 #pragma once
 
 #include <cstddef>
