@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -65,21 +66,34 @@ bmp::Outcome ReducePart(const bmp::ByteSource& file, const bmp::Layout& layout, 
 }
 
 // Runs part(p) for every p < parts, the calling thread taking part 0 and
-// any part no thread could be started for, and waits for them all.
+// any part no thread could be started for, and waits for them all. What a
+// part throws (memory running out in a caller's hook) is thrown here once
+// all have ended, as it would be on one thread: on its own thread it would
+// end the program.
 template <class Part>
 void RunParts(int parts, Part&& part) {
+  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(parts));
+  auto run = [&](int p) {
+    try {
+      part(p);
+    } catch (...) {
+      thrown[static_cast<std::size_t>(p)] = std::current_exception();
+    }
+  };
   std::vector<std::thread> threads;
   std::vector<int> here{0};
   threads.reserve(static_cast<std::size_t>(parts));
   for (int p = 1; p < parts; ++p) {
     try {
-      threads.emplace_back([&part, p] { part(p); });
+      threads.emplace_back(run, p);
     } catch (const std::system_error&) {
       here.push_back(p);
     }
   }
-  for (const int p : here) part(p);
+  for (const int p : here) run(p);
   for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : thrown)
+    if (error) std::rethrow_exception(error);
 }
 
 // The first of reduced rows [0, outHeight) that part `p` of `parts` writes.

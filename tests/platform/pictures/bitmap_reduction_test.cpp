@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,21 @@ TEST(ReduceInBands, GivesOnManyThreadsWhatOneGives) {
       EXPECT_EQ(many.outcome.opaque, one.outcome.opaque) << row.name << " on " << threads;
     }
   }
+}
+
+// Memory running out in a hook on another thread reaches the caller, as it
+// does on one thread, once every thread has ended: it must not end the
+// program.
+TEST(ReduceInBands, ThrowsWhatAThreadThrowsOnTheCallersThread) {
+  const Bytes bytes = Bgr24(37, 211, false);
+  const bmp::MemorySource file(bytes);
+  const bmp::Inspection in = bmp::Inspect(file, std::size_t{1} << 30);
+  ASSERT_EQ(in.error, bmp::Error::kNone);
+  // Bottom-up: the last thread reads the picture's top rows.
+  const forms::BandTransform failing = [](int firstRow, std::uint32_t*, int) {
+    if (firstRow < 10) throw std::bad_alloc();
+  };
+  EXPECT_THROW(OnThreads(file, in.layout, 13, 29, 4, 3, failing), std::bad_alloc);
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ using BandTransform = std::function<void(int firstRow, std::uint32_t* rows, int 
 // and the rows of an uncompressed picture are read on as many threads, each
 // its own stretch of the file into its own reduced rows: `eachRow` and
 // `transform` are then called from all of them at once, each row once, and
-// must touch nothing but the rows they are given. A compressed stream is
-// read on the calling thread alone, into the first band.
+// must touch nothing but the rows they are given; `reduction` is then the
+// pattern each thread's part of it is copied from, and is left as it was.
+// A compressed stream is read on the calling thread alone, into the first
+// band.
 bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,
                            const std::function<void(int row, const std::uint32_t* pixels)>& eachRow = {},
