@@ -38,7 +38,8 @@ constexpr std::size_t kWorkerBandRows = 64;
 constexpr std::size_t kWorkerMaxBandBytes = std::size_t{4} << 20;
 
 // A thread reading part of a picture in bands decodes at least this much:
-// below it, starting it costs more than it saves.
+// the threads are waited for together, so each part must be long enough
+// that starting a thread, and waiting for the last one, count for little.
 constexpr std::size_t kLeastBytesPerThread = std::size_t{16} << 20;
 
 // Qt's pictures hold rows of at most this many pixels of 32 bits.
