@@ -1,23 +1,16 @@
 #include "platform/forms/internal/open_dialog.h"
 
-#include <dirent.h>
-
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
-#include <QScreen>
 #include <QStringList>
-#include <QTimer>
 #include <QTreeView>
-#include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "platform/forms/internal/dialog_owner.h"
+#include "platform/forms/internal/open_dialog_choice.h"
+#include "platform/forms/internal/open_dialog_columns.h"
 #include "platform/forms/internal/open_dialog_rows.h"
 
 namespace forms {
@@ -50,120 +43,48 @@ QStringList NameFilters(const std::string& filter) {
   return out;
 }
 
-// Makes `dialog` `more` pixels wider, as far as its screen has room, keeping
-// its centre where it was.
-void WidenToShow(QWidget& dialog, int more) {
-  if (more <= 0) return;
-  QRect frame = dialog.geometry();
-  const QRect room = dialog.screen() ? dialog.screen()->availableGeometry() : frame;
-  more = std::min(more, room.width() - dialog.frameGeometry().width());
-  if (more <= 0) return;
-  frame.adjust(-more / 2, 0, more - more / 2, 0);
-  frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width() + 1)));
-  dialog.setGeometry(frame);
+// A Qt release changed the dialog under the program: whoever starts it from
+// a terminal learns why the dialog acts as it does.
+void SayMissed(const std::vector<std::string>& missed) {
+  for (const std::string& what : missed) qWarning("pixmora: the open dialog: %s", what.c_str());
 }
 
-// The detail view's columns start at fixed widths that cut sizes and types
-// ("225...KiB"). Once the first folder is listed they are made wide enough
-// for what it shows, and the dialog wide enough for them all where the
-// screen has room (a larger font or scale would otherwise need a scroll bar);
-// after that they are the user's to drag.
-void FitColumnsOnceListed(QFileDialog& dialog) {
-  auto* model = dialog.findChild<QFileSystemModel*>();
-  auto* view = dialog.findChild<QTreeView*>("treeView");
-  if (!model || !view) return;
-  auto fitted = std::make_shared<bool>(false);
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, view, fitted] {
-    if (*fitted) return;
-    *fitted = true;
-    // After the rows are laid out, which follows the signal.
-    QTimer::singleShot(0, view, [&dialog, view] {
-      QHeaderView* header = view->header();
-      int needed = 0;
-      for (int column = 0; column < header->count(); ++column) {
-        view->resizeColumnToContents(column);
-        needed += header->sectionSize(column);
-      }
-      WidenToShow(dialog, needed - view->viewport()->width());
-      // The names take what is left, and never less than they need.
-      header->resizeSection(
-          0, std::max(header->sectionSize(0), view->viewport()->width() - (needed - header->sectionSize(0))));
-    });
-  });
-}
-
-// The entries of `folder` whose names Qt shows as `shown`.
-std::vector<std::string> EntriesShownAs(const std::string& folder, const QString& shown) {
-  std::vector<std::string> found;
-  DIR* listing = ::opendir(folder.empty() ? "/" : folder.c_str());
-  if (!listing) return found;
-  while (const dirent* entry = ::readdir(listing))
-    if (QString::fromUtf8(entry->d_name) == shown) found.emplace_back(entry->d_name);
-  ::closedir(listing);
-  return found;
-}
-
-// The dialog lists names through Qt, which shows each byte of a name that is
-// not UTF-8 as U+FFFD, and hands the choice back as that text. Where a part
-// of the chosen path holds U+FFFD, the folder is listed to find the entry
-// that shows so; two entries that show alike (a\xFE.bmp, a\xFF.bmp and a
-// real "a\uFFFD.bmp") cannot be told apart, and the choice is refused. A
-// typed name that matches nothing is the name typed.
-std::optional<std::string> BytesOfChoice(const QString& chosen) {
-  if (!chosen.contains(QChar::ReplacementCharacter)) return chosen.toStdString();
-  const QStringList parts = chosen.split('/');
-  std::string path = parts.front().toStdString();
-  for (qsizetype i = 1; i < parts.size(); ++i) {
-    const QString& part = parts[i];
-    std::string bytes = part.toStdString();
-    if (part.contains(QChar::ReplacementCharacter)) {
-      const std::vector<std::string> entries = EntriesShownAs(path, part);
-      if (entries.size() > 1) return std::nullopt;
-      if (entries.size() == 1) bytes = entries.front();
-    }
-    path += '/' + bytes;
+// The view of Qt's dialog named `name`; where none is, the one that shows
+// `rows` (the side bar of places is a list view too).
+template <class View>
+View* FindView(QFileDialog& dialog, const char* name, const QAbstractItemModel& rows,
+               std::vector<std::string>& missed) {
+  if (auto* view = dialog.findChild<View*>(name)) return view;
+  for (auto* view : dialog.findChildren<View*>()) {
+    if (view->model() != &rows) continue;
+    missed.push_back(std::string("it has no view named ") + name + "; the one that shows its rows is used");
+    return view;
   }
-  return path;
+  missed.push_back(std::string("it has no view named ") + name);
+  return nullptr;
 }
 
-// The dialog takes a row it cannot find in Qt's model for the root of all
-// folders, and opens that when the row is activated: a row of a name that is
-// not UTF-8 is chosen instead. Choosing it by a click shows its name in the
-// name box, as the dialog does for its own rows.
-void ChooseLeftOutRows(QFileDialog& dialog, OpenDialogRows& rows) {
-  auto* names = dialog.findChild<QLineEdit*>("fileNameEdit");
-  for (auto* view : {static_cast<QAbstractItemView*>(dialog.findChild<QListView*>("listView")),
-                     static_cast<QAbstractItemView*>(dialog.findChild<QTreeView*>("treeView"))}) {
-    if (!view) continue;
-    QObject::disconnect(view, SIGNAL(activated(QModelIndex)), &dialog, SLOT(_q_enterDirectory(QModelIndex)));
-    QObject::connect(view, &QAbstractItemView::activated, &dialog, [&dialog, &rows](const QModelIndex& index) {
-      if (rows.BytesAt(index))
-        QMetaObject::invokeMethod(&dialog, "accept");
-      else
-        QMetaObject::invokeMethod(&dialog, "_q_enterDirectory", Q_ARG(QModelIndex, index));
-    });
-  }
-  auto* list = dialog.findChild<QListView*>("listView");
-  if (!list || !names) return;
-  QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, names, [list, names, &rows] {
-    const QModelIndexList chosen = list->selectionModel()->selectedRows();
-    if (chosen.size() == 1 && rows.BytesAt(chosen.front()) && !names->hasFocus())
-      names->setText(chosen.front().data().toString());
-  });
-}
-
-// The bytes of the row the dialog was left with, when it is one of a name
-// that is not UTF-8.
-std::optional<std::string> LeftOutRowChosen(QFileDialog& dialog, const OpenDialogRows& rows) {
-  auto* list = dialog.findChild<QListView*>("listView");
-  if (!list) return std::nullopt;
-  const QModelIndexList chosen = list->selectionModel()->selectedRows();
-  return chosen.size() == 1 ? rows.BytesAt(chosen.front()) : std::nullopt;
+// Wires the parts of Qt's dialog that are reached by name, and gives what
+// did not take effect.
+std::vector<std::string> Wire(QFileDialog& dialog, OpenDialogRows& rows, const OpenDialogNames& names,
+                              QAbstractItemView*& selectionView) {
+  std::vector<std::string> missed;
+  auto* list = FindView<QListView>(dialog, names.listView, rows, missed);
+  auto* detail = FindView<QTreeView>(dialog, names.detailView, rows, missed);
+  if (detail) new OpenDialogColumns(dialog, *detail);
+  std::vector<QAbstractItemView*> views;
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(detail)})
+    if (view) views.push_back(view);
+  selectionView = views.empty() ? nullptr : views.front();
+  const std::vector<std::string> rowsMissed =
+      LetLeftOutRowsBeChosen(dialog, rows, views, dialog.findChild<QLineEdit*>(names.nameBox), names.enterFolderSlot);
+  missed.insert(missed.end(), rowsMissed.begin(), rowsMissed.end());
+  return missed;
 }
 
 }  // namespace
 
-std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& r) {
+std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& r, const OpenDialogNames& names) {
   // Over the window it is asked for; on the heap, as a message box is, so
   // that window's going takes the dialog along.
   QPointer<QFileDialog> dialog = new QFileDialog(DialogOwner(), QString::fromStdString(r.title));
@@ -172,21 +93,18 @@ std::optional<std::string> ShowOpenDialog(const OpenDialogRequest& r) {
   // A typed name of a file that does not exist is handed back; loading it fails.
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::HideNameFilterDetails);
-  FitColumnsOnceListed(*dialog);
   const QStringList filters = NameFilters(r.filter);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   // A start folder that is gone (or "ERROR") is handed over all the same.
   if (!r.initDir.empty()) dialog->setDirectory(QString::fromStdString(r.initDir));
   auto* rows = new OpenDialogRows(dialog);
   dialog->setProxyModel(rows);
-  ChooseLeftOutRows(*dialog, *rows);
+  QAbstractItemView* selectionView = nullptr;
+  SayMissed(Wire(*dialog, *rows, names, selectionView));
   CentreOver(*dialog, dialog->parentWidget());
   const bool accepted = dialog->exec() == QDialog::Accepted;
   std::optional<std::string> chosen;
-  if (dialog && accepted && !dialog->selectedFiles().isEmpty()) {
-    chosen = LeftOutRowChosen(*dialog, *rows);
-    if (!chosen) chosen = BytesOfChoice(dialog->selectedFiles().front());
-  }
+  if (dialog && accepted) chosen = ChosenBytes(*dialog, *rows, selectionView);
   delete dialog;
   return chosen;
 }

@@ -15,13 +15,17 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,11 +59,43 @@ class LoadedFolders : public QObject {
   QStringList folders_;
 };
 
+// What the dialog says on stderr of the parts of Qt's dialog it could not
+// reach, while one lives; everything else goes on to stderr as before.
+class SaidOfParts {
+ public:
+  SaidOfParts() {
+    said().clear();
+    previous() = qInstallMessageHandler(&SaidOfParts::Note);
+  }
+  ~SaidOfParts() { qInstallMessageHandler(previous()); }
+  SaidOfParts(const SaidOfParts&) = delete;
+  SaidOfParts& operator=(const SaidOfParts&) = delete;
+  static QStringList& said() {
+    static QStringList lines;
+    return lines;
+  }
+
+ private:
+  static QtMessageHandler& previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+  }
+  static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith("pixmora: the open dialog: "))
+      said() << message;
+    else if (previous())
+      previous()(type, context, message);
+  }
+};
+
 // Shows the dialog and hands it to `drive` once it is up. Whatever `drive`
 // leaves open is cancelled, so a failed check never leaves a modal dialog
-// waiting for a hand that never comes.
+// waiting for a hand that never comes. With Qt's own names every part the
+// dialog reaches by name must be there: a Qt release that renames one fails
+// here, whatever the test.
 std::optional<std::string> ShowAndDrive(const forms::OpenDialogRequest& request,
-                                        const std::function<void(QFileDialog&)>& drive) {
+                                        const std::function<void(QFileDialog&)>& drive,
+                                        const forms::OpenDialogNames& names = {}, QStringList* said = nullptr) {
   bool driven = false;
   QTimer poll;
   poll.setInterval(10);
@@ -72,8 +108,13 @@ std::optional<std::string> ShowAndDrive(const forms::OpenDialogRequest& request,
     if (dialog->isVisible()) dialog->reject();
   });
   poll.start();
-  auto chosen = forms::ShowOpenDialog(request);
+  const SaidOfParts listening;
+  auto chosen = forms::ShowOpenDialog(request, names);
   EXPECT_TRUE(driven) << "the dialog never showed";
+  if (said)
+    *said = SaidOfParts::said();
+  else
+    EXPECT_EQ(SaidOfParts::said(), QStringList()) << "a part of Qt's dialog was not where the dialog looks for it";
   return chosen;
 }
 
@@ -106,12 +147,12 @@ QStringList Listed(QFileDialog& dialog, const LoadedFolders& loaded) {
   return names;
 }
 
-// Whether every column is as wide as its content asks (the view's own
-// measure, icons and margins included), once there is content.
-bool ColumnsFit(QTreeView& view) {
+// Whether every column from `first` on is as wide as its content asks (the
+// view's own measure, icons and margins included), once there is content.
+bool ColumnsFit(QTreeView& view, int first) {
   if (view.model()->rowCount(view.rootIndex()) == 0) return false;
   const QAbstractItemView& asItemView = view;  // where the measure is public
-  for (int column = 0; column < view.header()->count(); ++column)
+  for (int column = first; column < view.header()->count(); ++column)
     if (view.header()->sectionSize(column) < asItemView.sizeHintForColumn(column)) return false;
   return true;
 }
@@ -166,45 +207,84 @@ TEST_F(OpenDialogTest, ATypedAbsolutePathIsChosenWhereverTheDialogStarted) {
   EXPECT_EQ(chosen, path);
 }
 
-// The detail view on first show, in the program's Japanese whatever the
-// user's locale (these tests run again on a real screen under a C and a
-// Japanese locale, at 1x and 2x): types, sizes and dates as the Japanese
-// locale gives them, and every column wide enough for what the folder shows
-// in it, with no scroll bar to reach one.
-TEST(OpenDialogColumns, ShowJapaneseAndFitWhatTheStartFolderShows) {
-  const QLocale given;
-  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));  // as the program does at start-up
-  QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkdir("a folder"));
-  QFile file(dir.filePath("a picture with a long name.bmp"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.resize(225 * 1024 + 50);
-  const QDateTime modified(QDate(2026, 12, 25), QTime(22, 0));
-  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-  file.close();
-  const timeval times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
-  ASSERT_EQ(::utimes(QFile::encodeName(dir.filePath("a folder")).constData(), times), 0);
-  LoadedFolders loaded;
-  bool fitted = false;
+// What the detail view shows in its folder, column by column, once the
+// columns from `first` on fit it with no scroll bar to reach one; nothing
+// when they do not within a few seconds. Under PIXMORA_SCREENSHOTS the screen as it is then
+// is kept there, for a person to look at, as `name`.png.
+std::vector<std::vector<std::string>> ShownWhenFitted(QFileDialog& dialog, const LoadedFolders& loaded,
+                                                      const QString& name, int first) {
+  QTreeView& view = DetailView(dialog);
+  const auto fit = [&] { return ColumnsFit(view, first) && !view.horizontalScrollBar()->isVisible(); };
+  for (QDeadlineTimer deadline(5000); !fit() && !deadline.hasExpired();) QTest::qWait(10);
+  if (const QString folder = qEnvironmentVariable("PIXMORA_SCREENSHOTS"); !folder.isEmpty()) {
+    QDir().mkpath(folder);
+    dialog.screen()->grabWindow(0).save(QDir(folder).filePath(name + ".png"));
+  }
+  if (!fit()) {
+    ADD_FAILURE() << "a column cuts its text in " << dialog.directory().absolutePath().toStdString();
+    return {};
+  }
   std::vector<std::vector<std::string>> shown;
+  for (const QModelIndex& row : ShownRows(dialog, loaded)) {
+    std::vector<std::string> columns;
+    for (int column = 0; column < 4; ++column)
+      columns.push_back(row.siblingAtColumn(column).data().toString().toStdString());
+    shown.push_back(columns);
+  }
+  std::sort(shown.begin(), shown.end());  // Qt sorts a moment after it lists
+  return shown;
+}
+
+// The detail view in the program's Japanese whatever the user's locale
+// (these tests run again on a real screen under a C and a Japanese locale,
+// at 1x and 2x): types, sizes and dates as the Japanese locale gives them,
+// and every column wide enough for what the folder shows in it, with no
+// scroll bar to reach one. The start folder holds folders alone, and the
+// dialog is made wide enough for all its columns; the folder entered next
+// holds pictures, whose sizes, types and dates the columns fit afresh in the
+// same width, the names giving way where they must.
+TEST(OpenDialogColumns, ShowJapaneseAndFitEachFolderShown) {
+  // As the program does at start-up.
+  const QLocale given;
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  QTranslator japanese;
+  if (japanese.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&japanese);
+  QTemporaryDir dir;
+  const QDateTime modified(QDate(2026, 12, 25), QTime(22, 0));
+  const timeval times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+  for (const char* folder : {"a folder", "pictures"}) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+  }
+  for (const char* name : {"pictures/a picture with a long name.bmp", "pictures/another.bmp"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.resize(225 * 1024 + 50);
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+  for (const char* folder : {"a folder", "pictures"})
+    ASSERT_EQ(::utimes(QFile::encodeName(dir.filePath(folder)).constData(), times), 0);
+  const QString shot =
+      QString("open_dialog_%1_%2x_").arg(QLocale::system().name(), qEnvironmentVariable("QT_SCALE_FACTOR", "1"));
+  LoadedFolders loaded;
+  std::vector<std::vector<std::string>> first;
+  std::vector<std::vector<std::string>> entered;
   ShowAndDrive({"フォルダ選択", "ビットマップファイル|*.bmp", dir.path().toStdString(), ""}, [&](QFileDialog& dialog) {
-    QTreeView& view = DetailView(dialog);
-    const auto fit = [&] { return ColumnsFit(view) && !view.horizontalScrollBar()->isVisible(); };
-    // Fitted once the folder is listed; until then the columns are Qt's.
-    for (QDeadlineTimer deadline(5000); !fit() && !deadline.hasExpired();) QTest::qWait(10);
-    fitted = fit();
-    for (const QModelIndex& row : ShownRows(dialog, loaded)) {
-      std::vector<std::string> columns;
-      for (int column = 0; column < 4; ++column)
-        columns.push_back(row.siblingAtColumn(column).data().toString().toStdString());
-      shown.push_back(columns);
-    }
+    first = ShownWhenFitted(dialog, loaded, shot + "start", 0);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("pictures");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(dialog.directory().absolutePath(), dir.filePath("pictures"));
+    entered = ShownWhenFitted(dialog, loaded, shot + "pictures", 1);
   });
+  QApplication::removeTranslator(&japanese);
   QLocale::setDefault(given);
-  EXPECT_TRUE(fitted) << "a column cuts its text";
-  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
-                       {"a folder", "", "フォルダー", "2026/12/25 22:00"},
-                       {"a picture with a long name.bmp", "225.05 KiB", "Windows BMP 画像", "2026/12/25 22:00"}}));
+  EXPECT_EQ(first, (std::vector<std::vector<std::string>>{{"a folder", "", "フォルダー", "2026/12/25 22:00"},
+                                                          {"pictures", "", "フォルダー", "2026/12/25 22:00"}}));
+  EXPECT_EQ(entered, (std::vector<std::vector<std::string>>{
+                         {"a picture with a long name.bmp", "225.05 KiB", "Windows BMP 画像", "2026/12/25 22:00"},
+                         {"another.bmp", "225.05 KiB", "Windows BMP 画像", "2026/12/25 22:00"}}));
 }
 
 // Qt lists a name whose bytes are not UTF-8 with U+FFFD in their place and
@@ -242,64 +322,137 @@ TEST_P(NamesNotUtf8Test, TheChoiceIsTheFilesOwnBytes) {
 }
 
 // Every file of the folder is listed, a name that is not UTF-8 with U+FFFD
-// for its bytes that are not, and choosing its row gives the file's bytes,
-// also where two rows look alike.
+// for its bytes that are not, and each row opens its own file, also where
+// other rows look the same (a real U+FFFD among them); a name typed over the
+// chosen row is the name typed.
+enum class Choose { kClickAndReturn, kDoubleClick, kReturnOnTheView, kClickThenType };
+
 struct ChosenRow {
   const char* name;
-  std::string file;  // as bytes
   const char* shown;
   int alikeBefore;  // rows above it that show the same name
-  bool byDoubleClick;
+  Choose how;
+  std::string file;     // what opens, as bytes
+  const char* typed{};  // for kClickThenType
 };
 
-class RowsOfNamesNotUtf8Test : public OpenDialogTest, public ::testing::WithParamInterface<ChosenRow> {};
+// The folder of the rows' tests: names that are UTF-8, names that are not,
+// and names that show alike.
+const std::vector<std::string> kRowsFolder = {"plain.bmp", "\xff\xfe.bmp", "\x93\xfa\x96\x7b.bmp", "a\xef\xbf\xbd.bmp",
+                                              "a\xfe.bmp", "a\xff.bmp",    "notes\xff.txt"};
 
-TEST_P(RowsOfNamesNotUtf8Test, AreListedAndChosenAsTheirBytes) {
-  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/names";
+// Makes `folder` with `names` in it, as bytes.
+void MakeFolder(const std::string& folder, const std::vector<std::string>& names) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  const pixmora_test::RemovedByBytes removed(folder);
-  for (const std::string name :
-       {"plain.bmp", "\xff\xfe.bmp", "\x93\xfa\x96\x7b.bmp", "a\xfe.bmp", "a\xff.bmp", "notes\xff.txt"}) {
+  for (const std::string& name : names) {
     const std::string file = std::string(folder).append("/").append(name);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
   }
+}
+
+// The row of the detail view that shows `shown` with `alikeBefore` rows
+// showing the same above it, scrolled into view.
+QModelIndex RowShowing(QFileDialog& dialog, const LoadedFolders& loaded, const QString& shown, int alikeBefore) {
+  QModelIndex row;
+  int alike = 0;
+  for (const QModelIndex& candidate : ShownRows(dialog, loaded))
+    if (candidate.data().toString() == shown && alike++ == alikeBefore) row = candidate;
+  if (row.isValid()) DetailView(dialog).scrollTo(row);
+  return row;
+}
+
+// Chooses `row` of the detail view as a person would.
+void ChooseRow(QFileDialog& dialog, const QModelIndex& row, Choose how, const char* typed) {
+  QTreeView& view = DetailView(dialog);
+  const QPoint at = view.visualRect(row).center();
+  auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+  switch (how) {
+    case Choose::kDoubleClick:
+      // A double click is two clicks and then the double click itself.
+      QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+      break;
+    case Choose::kReturnOnTheView:
+      QTest::keyClick(&view, Qt::Key_Return);
+      break;
+    case Choose::kClickAndReturn:
+      EXPECT_EQ(name->text(), row.data().toString()) << "the name box does not show the chosen row";
+      QTest::keyClick(name, Qt::Key_Return);
+      break;
+    case Choose::kClickThenType:
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+      break;
+  }
+}
+
+class RowsOfNamesNotUtf8Test : public OpenDialogTest, public ::testing::WithParamInterface<ChosenRow> {};
+
+TEST_P(RowsOfNamesNotUtf8Test, OpenTheirOwnFile) {
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/names";
+  const pixmora_test::RemovedByBytes removed(folder);
+  MakeFolder(folder, kRowsFolder);
   const auto chosen =
       ShowAndDrive({"フォルダ選択", "ビットマップファイル|*.bmp", folder, ""}, [&](QFileDialog& dialog) {
-        EXPECT_EQ(Listed(dialog, loaded), QStringList({"a\uFFFD.bmp", "a\uFFFD.bmp", "plain.bmp", "\uFFFD\uFFFD.bmp",
-                                                       "\uFFFD\uFFFD\uFFFD{.bmp"}));
-        QTreeView& view = DetailView(dialog);
-        QModelIndex row;
-        int alike = 0;
-        for (const QModelIndex& shown : ShownRows(dialog, loaded))
-          if (shown.data().toString() == QString::fromUtf8(GetParam().shown) && alike++ == GetParam().alikeBefore)
-            row = shown;
+        EXPECT_EQ(Listed(dialog, loaded), QStringList({"a\uFFFD.bmp", "a\uFFFD.bmp", "a\uFFFD.bmp", "plain.bmp",
+                                                       "\uFFFD\uFFFD.bmp", "\uFFFD\uFFFD\uFFFD{.bmp"}));
+        const QModelIndex row = RowShowing(dialog, loaded, QString::fromUtf8(GetParam().shown), GetParam().alikeBefore);
         ASSERT_TRUE(row.isValid());
-        view.scrollTo(row);
-        const QPoint at = view.visualRect(row).center();
-        if (GetParam().byDoubleClick) {
-          // A double click is two clicks and then the double click itself.
-          QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
-          QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
-        } else {
-          QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
-          auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-          ASSERT_NE(name, nullptr);
-          EXPECT_EQ(name->text(), QString::fromUtf8(GetParam().shown));
-          QTest::keyClick(name, Qt::Key_Return);
-        }
+        ChooseRow(dialog, row, GetParam().how, GetParam().typed);
       });
   EXPECT_EQ(chosen, folder + "/" + GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RowsOfNamesNotUtf8Test,
-                         ::testing::Values(ChosenRow{"BytesFFFE", "\xff\xfe.bmp", "\uFFFD\uFFFD.bmp", 0, false},
-                                           ChosenRow{"ShiftJis", "\x93\xfa\x96\x7b.bmp", "\uFFFD\uFFFD\uFFFD{.bmp", 0,
-                                                     true},
-                                           ChosenRow{"FirstOfTwoAlike", "a\xfe.bmp", "a\uFFFD.bmp", 0, false},
-                                           ChosenRow{"SecondOfTwoAlike", "a\xff.bmp", "a\uFFFD.bmp", 1, true},
-                                           ChosenRow{"Utf8", "plain.bmp", "plain.bmp", 0, true}),
+// Qt's rows come first, so the real U+FFFD is the first of the three alike.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowsOfNamesNotUtf8Test,
+    ::testing::Values(
+        ChosenRow{"BytesFFFE", "\uFFFD\uFFFD.bmp", 0, Choose::kClickAndReturn, "\xff\xfe.bmp"},
+        ChosenRow{"ShiftJis", "\uFFFD\uFFFD\uFFFD{.bmp", 0, Choose::kDoubleClick, "\x93\xfa\x96\x7b.bmp"},
+        ChosenRow{"ShiftJisByReturnOnTheView", "\uFFFD\uFFFD\uFFFD{.bmp", 0, Choose::kReturnOnTheView,
+                  "\x93\xfa\x96\x7b.bmp"},
+        ChosenRow{"RealReplacementCharacter", "a\uFFFD.bmp", 0, Choose::kClickAndReturn, "a\xef\xbf\xbd.bmp"},
+        ChosenRow{"RealReplacementCharacterByDoubleClick", "a\uFFFD.bmp", 0, Choose::kDoubleClick, "a\xef\xbf\xbd.bmp"},
+        ChosenRow{"FirstOfTwoNotUtf8Alike", "a\uFFFD.bmp", 1, Choose::kClickAndReturn, "a\xfe.bmp"},
+        ChosenRow{"SecondOfTwoNotUtf8Alike", "a\uFFFD.bmp", 2, Choose::kDoubleClick, "a\xff.bmp"},
+        ChosenRow{"Utf8", "plain.bmp", 0, Choose::kDoubleClick, "plain.bmp"},
+        ChosenRow{"AnotherNameTypedOverTheRow", "a\uFFFD.bmp", 1, Choose::kClickThenType, "plain.bmp", "plain.bmp"},
+        ChosenRow{"ANewNameTypedOverTheRow", "\uFFFD\uFFFD.bmp", 0, Choose::kClickThenType, "new.bmp", "new.bmp"}),
+    [](const ::testing::TestParamInfo<ChosenRow>& row) { return std::string(row.param.name); });
+
+// Where Qt has renamed what the dialog reaches by name, the dialog says so
+// and still opens each row's own file, by a double click and by Return.
+class RenamedPartsTest : public OpenDialogTest, public ::testing::WithParamInterface<ChosenRow> {};
+
+TEST_P(RenamedPartsTest, StillOpenEachRowsOwnFile) {
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/names";
+  const pixmora_test::RemovedByBytes removed(folder);
+  MakeFolder(folder, kRowsFolder);
+  QStringList said;
+  const auto chosen = ShowAndDrive(
+      {"フォルダ選択", "ビットマップファイル|*.bmp", folder, ""},
+      [&](QFileDialog& dialog) {
+        const QModelIndex row = RowShowing(dialog, loaded, QString::fromUtf8(GetParam().shown), GetParam().alikeBefore);
+        ASSERT_TRUE(row.isValid());
+        ChooseRow(dialog, row, GetParam().how, GetParam().typed);
+      },
+      {"renamedList", "renamedTree", "renamedNameBox", "renamedSlot(QModelIndex)"}, &said);
+  EXPECT_EQ(chosen, folder + "/" + GetParam().file);
+  EXPECT_EQ(said.size(), 5) << said.join('\n').toStdString();  // two views, their two activations, the name box
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RenamedPartsTest,
+                         ::testing::Values(ChosenRow{"NotUtf8ByDoubleClick", "a\uFFFD.bmp", 2, Choose::kDoubleClick,
+                                                     "a\xff.bmp"},
+                                           ChosenRow{"NotUtf8ByReturnOnTheView", "\uFFFD\uFFFD.bmp", 0,
+                                                     Choose::kReturnOnTheView, "\xff\xfe.bmp"},
+                                           ChosenRow{"RealReplacementCharacterByDoubleClick", "a\uFFFD.bmp", 0,
+                                                     Choose::kDoubleClick, "a\xef\xbf\xbd.bmp"}),
                          [](const ::testing::TestParamInfo<ChosenRow>& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Folders, NamesNotUtf8Test,
