@@ -34,8 +34,8 @@ case "${1:-}" in
     fi
     # Headers are checked through the files that include them. The
     # boundary's probes are meant not to compile.
-    mapfile -t listed < <(git ls-files -- "${patterns[@]}" \
-      ':!tests/boundary/*_probe.cpp' ':!tests/boundary/relative_include/*')
+    mapfile -t listed < <(git ls-files -- "${patterns[@]}" |
+      grep -v -E '^tests/boundary/([^/]*_probe[.]cpp|relative_include/)' || true)
     # What this build compiles, each file once (tidy_files.py says why).
     database="$build/tidy/$(printf '%s' "${folders[*]}" | tr -c 'A-Za-z0-9' '_')"
     mapfile -t files < <(python3 tools/tidy_files.py "$build" "$database" "${listed[@]}")
@@ -43,7 +43,11 @@ case "${1:-}" in
       printf '%s\n' "${files[@]}" |
         xargs -P "${PIXMORA_TIDY_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$database" --quiet 2>/dev/null
     fi
-    echo "check-style: clang-tidy found nothing in ${#files[@]} files of ${folders[*]}"
+    if ((${#files[@]} == 0)); then
+      echo "check-style: no file of ${folders[*]} to check"
+    else
+      echo "check-style: clang-tidy found nothing in ${#files[@]} files of ${folders[*]}"
+    fi
     ;;
   *)
     echo "usage: check-style.sh format | tidy BUILD_DIR [FOLDER...]" >&2
