@@ -26,7 +26,7 @@ if ((jobs > 1)); then parallel=(-fork="$jobs" -ignore_crashes=0); fi
 
 mkdir -p "$corpus" "$build/findings"
 log=$build/$target-fuzz.log
-${FUZZ_PREFIX:-} "$build/${target}_fuzzer" "${parallel[@]}" "$corpus" "$seeds" "$@" -rss_limit_mb=2048 \
+"$build/${target}_fuzzer" "${parallel[@]}" "$corpus" "$seeds" "$@" -rss_limit_mb=2048 \
   -max_len="$max_len" -artifact_prefix="$build/findings/" -print_final_stats=1 >"$log" 2>&1 || {
   status=$?
   tail -n 60 "$log" >&2

@@ -17,7 +17,9 @@ runs=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Qt's hashes are seeded at random too.
+# One process, and Qt's hashes, which are seeded at random too, from a fixed
+# seed.
+unset FUZZ_JOBS
 export QT_HASH_SEED=0
 work=$build/replay-$target
 rm -rf "$work"
