@@ -25,12 +25,8 @@ set(CPACK_STRIP_FILES ON)
 
 # Everything but the hive component, which an install on the building
 # machine writes for that machine; the maintainer scripts write it on the
-# machine the package is installed on. The package alone has lintian's
-# overrides, which a plain install leaves out.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME pixmora COMPONENT lintian EXCLUDE_FROM_ALL)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
-                                 "${CMAKE_BINARY_DIR};${PROJECT_NAME};lintian;/")
+# machine the package is installed on.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
 # The libraries the programs link come from dpkg-shlibdeps. What they load
 # at run time without linking it: a font with the menus' Japanese glyphs

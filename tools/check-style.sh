@@ -34,11 +34,16 @@ case "${1:-}" in
     fi
     # Headers are checked through the files that include them. The
     # boundary's probes are meant not to compile.
-    mapfile -t listed < <(git ls-files -- "${patterns[@]}" |
-      grep -v -E '^tests/boundary/([^/]*_probe[.]cpp|relative_include/)' || true)
-    # What this build compiles, each file once (tidy_files.py says why).
+    mapfile -t listed < <(git ls-files -- "${patterns[@]}" | grep -v -E '^tests/boundary/[^/]*_probe[.]cpp$' || true)
+    # The fuzzers are a project of their own, built by clang with include
+    # roots of their own: configured (not built) for their commands.
+    fuzz_build="$build/tidy/fuzz-build"
+    if printf '%s\n' "${listed[@]}" | grep -q '^fuzz/'; then
+      cmake -S fuzz -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    fi
+    # What these builds compile, each file once (tidy_files.py says why).
     database="$build/tidy/$(printf '%s' "${folders[*]}" | tr -c 'A-Za-z0-9' '_')"
-    mapfile -t files < <(python3 tools/tidy_files.py "$build" "$database" "${listed[@]}")
+    mapfile -t files < <(python3 tools/tidy_files.py "$build" "$fuzz_build" "$database" "${listed[@]}")
     if ((${#files[@]} > 0)); then
       printf '%s\n' "${files[@]}" |
         xargs -P "${PIXMORA_TIDY_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$database" --quiet 2>/dev/null

@@ -14,8 +14,11 @@ Form2Type::Form2Type()
     : Form({.caption = "Form2", .clientWidth = 6135, .clientHeight = 2370, .clientLeft = 2340, .clientTop = 1935}) {}
 
 void Form2Type::Design() {
-  // The slots first: they stay below the buttons, and the tab order runs
-  // File1, Command1(0), Command1(1).
+  // The slots first: they stay below the buttons. The tab order runs File1,
+  // Command1(0), Command1(1), then the filled slots in page order. The
+  // window opens with the focus on 次 while it is enabled and on no control
+  // otherwise: a slot takes the focus only when the user moves to it, by Tab
+  // or the arrow keys, and then shows a frame in the highlight colour.
   constexpr Single kColumnLefts[] = {120, 1320, 2520, 3720, 4920};
   for (int i = 0; i <= 9; ++i) Image1(i).Create(*this, kColumnLefts[i % 5], i <= 4 ? 120 : 1080, 1095, 855);
   File1.Create(*this, 720, 840, 1335, 810);

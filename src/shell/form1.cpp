@@ -51,11 +51,9 @@ void Form1Type::Form_QueryUnload(Integer& Cancel, Integer UnloadMode) {
 void Form1Type::mnuEnd_Click() { Unload(*this); }
 
 void Form1Type::mnuPrint_Click() {
-  if (MsgBox("印刷しますか？", vbYesNo + vbQuestion, "Pixmora") != vbYes) return;
-  // No printer, or a queue that refuses the job: say so, and go on.
-  ResumeNext onError;
-  onError([&] { PrintForm(); });
-  if (Err.Number != 0) MsgBox("印刷できませんでした", vbCritical + vbOKOnly, "Pixmora");
+  // A print that fails (no printer, a queue that refuses the job) is reported
+  // as the run time reports any error a handler leaves, and the program goes on.
+  if (MsgBox("印刷しますか？", vbYesNo + vbQuestion, "Pixmora") == vbYes) PrintForm();
 }
 
 }  // namespace pixmora

@@ -3,8 +3,9 @@
 #include "shell/form1.h"
 
 int main(int argc, char** argv) {
-  return forms::RunProgram(argc, argv, [](const std::vector<std::string>& files) {
-    pixmora::Form1.Show();
-    if (!files.empty()) pixmora::ShowCommandLineFile(files.front());
-  });
+  return forms::RunProgram(
+      argc, argv, [] { pixmora::Form1.Show(); },
+      [](const std::vector<std::string>& files) {
+        if (!files.empty()) pixmora::ShowCommandLineFile(files.front());
+      });
 }

@@ -1,20 +1,38 @@
 """The forms layer's targets use each other without a cycle, and in layers.
 
 Reads the graph the build writes ("target: dep;dep;..."), keeps the layer's
-own targets, and fails on a cycle or on a use that goes the wrong way.
+own targets, and fails on a cycle, on a use that goes the wrong way, or on a
+folder that has no rank.
 """
 import sys
 
-# A target may use only those of lower rank; equal ranks stand side by side.
-RANK = {"runtime": 0, "bmp": 0, "system": 1, "pictures": 2, "controls": 3, "forms": 4}
-# Pictures uses the system's CPU count, controls show pictures: above them.
+# The layer's folders in layers: the one statement of which may use which. A
+# folder uses only those of lower rank (their public and native headers);
+# equal ranks stand side by side and do not use each other.
+RANK = {
+    # The values, errors and dispatch everything rests on; and the decoder,
+    # standard C++ that uses nothing.
+    "runtime": 0,
+    "bmp": 0,
+    # Settings, the registry, the task bar, and the CPU count.
+    "system": 1,
+    # Reading pictures, in threads as many as the system's CPUs.
+    "pictures": 2,
+    # Controls, whose views show pictures.
+    "controls": 3,
+    # Windows, made of controls.
+    "forms": 4,
+}
 
 
 def folder(name):
+    """The folder a target of the layer stands for; None for any other target."""
+    if not name.startswith("pixmora_"):
+        return None
     name = name.removeprefix("pixmora_")
     for suffix in ("_native", "_internal"):
         name = name.removesuffix(suffix)
-    return name if name in RANK else None
+    return name
 
 
 def main(path):
@@ -23,9 +41,11 @@ def main(path):
         for line in f:
             target, _, uses = line.partition(":")
             graph[folder(target.strip())] = {folder(u) for u in uses.strip().split(";")} - {None}
-    faults = []
+    faults = [f"{name} has no rank" for name in sorted(set(graph).union(*graph.values()) - set(RANK))]
     for target, uses in graph.items():
         for used in uses:
+            if used not in RANK or target not in RANK:
+                continue
             if RANK[used] >= RANK[target] and used != target:
                 faults.append(f"{target} uses {used}, which is not below it")
     # Ranks that only go down cannot close a cycle; check it all the same.

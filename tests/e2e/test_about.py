@@ -126,6 +126,30 @@ class AboutBox(E2ETestCase):
             self.assertTrue(display.find_windows("^Pixmora$"))
             self.assertIsNone(program.proc.poll())
 
+    def test_after_the_could_not_start_message_the_focus_is_back_in_the_box(self):
+        with open(self.hive, "w", encoding="utf-8") as f:
+            f.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n"
+                    "\"PATH\"=\"%s\"\r\n" % os.path.join(self.tmp, "no such program"))
+        with Display(1000, 700) as display, self.program(display) as program:
+            main = program.main_window()
+            about = self.open_about(display, main)
+            display.key(about, "alt+s")
+            message = wait_for(lambda: [w for w in display.find_windows("^Pixmora$") if w != main],
+                               what="the message that system information cannot be used")[0]
+            # The pointer rests on the main window, beside the box: without a
+            # window manager the keyboard would follow it there.
+            mx, my, _, mh = display.geometry(main)
+            x, y, _, _ = display.geometry(about)
+            self.assertLess(mx + 5, x)
+            display.xdotool("mousemove", mx + 5, my + mh - 5)
+            display.key(message, "Return")
+            wait_for(lambda: message not in display.find_windows("^Pixmora$"), what="the message to close")
+            # Escape to whichever window has the keyboard now, as a user presses it.
+            display.xdotool("key", "Escape")
+            wait_for(lambda: not display.find_windows(CAPTION), what="Escape to close the box")
+            self.assertEqual(display.find_windows("^Pixmora$"), [main])
+            self.assertFalse(os.path.exists(self.mark))
+
     def test_the_box_outlives_the_main_window_and_the_program_ends_when_it_closes(self):
         with Display(1000, 700) as display, self.program(display) as program:
             main = program.main_window()

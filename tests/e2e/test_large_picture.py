@@ -1,12 +1,14 @@
 """A picture larger than a few screens, in the real program on a real X
 server: the view at its own size shows its top left corner pixel for pixel,
-the stretched view the area average of the whole picture."""
+the stretched view the area average of the whole picture; and a picture
+that takes long to read, named on the command line, follows a window already
+drawn with its menu bar."""
 
 import os
 import struct
 import unittest
 
-from harness import Display, E2ETestCase, Program, wait_for
+from harness import Display, E2ETestCase, Program, close_to, wait_for
 
 WIDTH, HEIGHT = 2000, 1500
 
@@ -121,6 +123,43 @@ class LargePicture(E2ETestCase):
                     expected = (reds[c - x], greens[r - top], blues_x[c - x] + blues_y[r - top])
                     worst = max(worst, *(abs(a - b) for a, b in zip(shot.pixel(c, r), expected)))
             self.assertLessEqual(worst, 1.5)
+
+
+GREEN = (30, 180, 60)
+
+
+def write_long_rle8(path, width, height):
+    """An RLE8 bitmap of one colour, a few megabytes that decode to a billion pixels: long
+    enough to read that the window is seen before it arrives."""
+    row = bytearray()
+    left = width
+    while left:
+        run = min(255, left)
+        row += bytes((run, 1))
+        left -= run
+    pixels = bytes(row + b"\0\0") * height
+    pixels = pixels[:-2] + b"\0\1"  # the last row's end is the bitmap's end
+    palette = bytes(4) + bytes((GREEN[2], GREEN[1], GREEN[0], 0)) + bytes(4 * 254)
+    offset = 14 + 40 + len(palette)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset))
+        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(pixels), 2835, 2835, 256, 0))
+        f.write(palette + pixels)
+
+
+class LongCommandLineLoad(E2ETestCase):
+    def test_the_window_shows_its_menu_bar_before_the_picture_arrives(self):
+        picture = os.path.join(self.tmp, "long.bmp")
+        write_long_rle8(picture, 32000, 32000)
+        with Display(1366, 768) as display, Program(display, [picture]) as program:
+            window = program.main_window()
+            x, y, w, h = display.geometry(window)
+            shot = self.assert_menu_captions_drawn(display, x, y)
+            inside = shot.pixel(x + w // 2, y + h // 2)
+            self.assertNotEqual(inside, (0, 0, 0), "the client area is painted, not left black")
+            self.assertFalse(close_to(inside, GREEN), "the menu bar came before the picture")
+            wait_for(lambda: close_to(display.screenshot().pixel(x + w // 2, y + h // 2), GREEN), timeout=60,
+                     what="the picture")
 
 
 if __name__ == "__main__":

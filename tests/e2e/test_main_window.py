@@ -1,6 +1,7 @@
 """The main window in a real X server: where it opens, what it shows, its
 frame and close box, the View menu's display mode remembered from one run to
-the next; and the command line's --help and --version."""
+the next; the command line's --help and --version; and what the viewer
+says without a display or a thread to spare."""
 
 import os
 import subprocess
@@ -73,6 +74,72 @@ class CommandLine(unittest.TestCase):
         done = subprocess.run([PIXMORA, "--no-such-option"], env=env, capture_output=True, text=True, timeout=30)
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("no-such-option", done.stderr)
+
+    def test_without_a_display_says_how_to_run_it_and_ends_with_status_1(self):
+        # Qt on its own aborts here (status 134, a core) and advises reinstalling.
+        base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        dead = next(n for n in range(599, 0, -1) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        for name, env in (("nothing named", {}), ("Wayland asked for", {"QT_QPA_PLATFORM": "wayland"}),
+                          ("a display nobody serves", {"DISPLAY": ":%d" % dead}),
+                          ("a platform that does not exist", {"DISPLAY": ":%d" % dead, "QT_QPA_PLATFORM": "none"})):
+            with self.subTest(name):
+                done = subprocess.run([PIXMORA, "picture.bmp"], env={**base, **env}, capture_output=True, text=True,
+                                      timeout=30)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                ours = [line for line in done.stderr.splitlines() if line.startswith("pixmora: ")]
+                self.assertEqual(len(ours), 1, done.stderr)
+                self.assertIn("display", ours[0])
+                self.assertIn("xvfb-run -a pixmora FILE", ours[0])
+                self.assertNotIn("einstall", done.stderr)
+
+
+class NoThreadToSpare(E2ETestCase):
+    """Under a process limit of one, as a user of its own: the threads that read ahead at start-up are
+    an optimisation, and the viewer starts without them; but Qt's X11 platform cannot read the
+    display's events without a thread of its own, and the viewer says so instead of waiting for ever."""
+
+    def start_limited(self, platform, display=None):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("needs root to run the viewer as a user of its own")
+        # A user id no one else on the machine runs as, so that its process count is this process alone.
+        uid = 61000 + os.getpid() % 1000
+        home = os.path.join(self.tmp, "home")
+        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+        picture = os.path.join(self.tmp, "red.bmp")
+        write_bmp24(picture, PICTURE_W, PICTURE_H, lambda x, y: RED)
+        os.chmod(self.tmp, 0o755)
+        for path in (home, os.path.join(home, "runtime")):
+            os.chown(path, uid, uid)
+        env = display.env() if display else {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update({"HOME": home, "XDG_RUNTIME_DIR": os.path.join(home, "runtime"), "QT_QPA_PLATFORM": platform})
+        return subprocess.Popen(["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+                                 "--clear-groups", PIXMORA, picture], env=env, stderr=subprocess.PIPE, text=True)
+
+    def test_starts_offscreen_without_the_threads_that_read_ahead(self):
+        proc = self.start_limited("offscreen")
+        try:
+            time.sleep(3)
+            alive = proc.poll() is None
+        finally:
+            proc.kill()
+            errors = proc.communicate(timeout=10)[1]
+        self.assertTrue(alive, "ended with status %s: %s" % (proc.returncode, errors))
+        self.assertIn("Thread creation error", errors, "the limit took effect")
+        self.assertNotIn("system_error", errors)
+
+    def test_says_on_x11_that_no_thread_could_read_the_display(self):
+        with Display(1000, 700) as display:
+            proc = self.start_limited("xcb", display)
+            try:
+                errors = proc.communicate(timeout=30)[1]
+            finally:
+                proc.kill()
+        self.assertEqual(proc.returncode, 1, errors)
+        ours = [line for line in errors.splitlines() if line.startswith("pixmora: ")]
+        self.assertEqual(len(ours), 1, errors)
+        self.assertIn("thread", ours[0])
+        self.assertNotIn("system_error", errors)
 
 
 class MainWindowMenus(E2ETestCase):

@@ -1,12 +1,14 @@
 """The thumbnail preview in a real X server: a file opened with the preview
 switch on brings up the folder's thumbnails, 次 pages them, a click on one
-shows it in the main window, and closing the main window closes both.
+shows it in the main window, and closing the main window closes both. The
+focused thumbnail is framed so that it can be seen on any picture.
 
 Each bitmap of the folder is one plain colour, so a screenshot tells which
 file every slot shows.
 """
 
 import os
+import random
 import unittest
 
 from harness import Display, E2ETestCase, Program, close_to, send_close_request, wait_for, write_bmp24
@@ -44,26 +46,39 @@ def colour_index(rgb):
     return None
 
 
-class Preview(E2ETestCase):
+class PreviewCase(E2ETestCase):
+    """A home whose settings have the preview switch on."""
+
+    def setUp(self):
+        super().setUp()
+        self.home = os.path.join(self.tmp, "home")
+        os.makedirs(os.path.join(self.home, "config", "Pixmora"))
+        with open(os.path.join(self.home, "config", "Pixmora", "Pixmora.conf"), "w", encoding="utf-8") as f:
+            f.write("[Setting]\nTarget=Image\nPreview=On\n")
+
+    @staticmethod
+    def open_with_dialog(display, window, path):
+        """File, 開く, the path typed into the dialog's name box. The dialog is
+        found as the window that is not `window`: where the program's locale
+        is not installed, Qt writes its Japanese title into the old title
+        property as Latin-1, and xdotool cannot match the name."""
+        display.open_menu(window, "alt+f")
+        display.xdotool("key", "o")
+        dialog = wait_for(lambda: ([w for w in display.find_windows(".") if w != window] or [None])[0],
+                          what="the open dialog")
+        display.focus(dialog)
+        display.type(path)
+        display.key(dialog, "Return")
+        wait_for(lambda: dialog not in display.find_windows("."), what="the dialog to close")
+
+
+class Preview(PreviewCase):
     def setUp(self):
         super().setUp()
         self.folder = os.path.join(self.tmp, "pictures") + "/"
         os.makedirs(self.folder)
         for k, colour in enumerate(COLOURS):
             write_bmp24(os.path.join(self.folder, "pic%d.bmp" % (k + 1)), 40, 30, lambda x, y, c=colour: c)
-        self.home = os.path.join(self.tmp, "home")
-        os.makedirs(os.path.join(self.home, "config", "Pixmora"))
-        with open(os.path.join(self.home, "config", "Pixmora", "Pixmora.conf"), "w", encoding="utf-8") as f:
-            f.write("[Setting]\nTarget=Image\nPreview=On\n")
-
-    def open_with_dialog(self, display, window, path):
-        display.open_menu(window, "alt+f")
-        display.xdotool("key", "o")
-        dialog = display.wait_window("^フォルダ選択$")
-        display.focus(dialog)
-        display.type(path)
-        display.key(dialog, "Return")
-        wait_for(lambda: not display.find_windows("^フォルダ選択$"), what="the dialog to close")
 
     def slot_colours(self, display, origin, slots):
         shot = display.screenshot()
@@ -143,6 +158,93 @@ class Preview(E2ETestCase):
             display.key(preview, "Tab", "space")
             wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
                      what="the first page again, paged by 前")
+
+
+class FocusMark(PreviewCase):
+    """Under a Japanese locale at 1x: the window opens with no thumbnail
+    focused (both buttons are off with four files); Tab and the arrow keys
+    then move a frame from thumbnail to thumbnail, on a black, a white, a
+    noisy picture and on the placeholder of a file that is no bitmap.
+    PIXMORA_TEST_SHOTS names a folder to keep the screenshots in."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = os.path.join(self.tmp, "marks") + "/"
+        os.makedirs(self.folder)
+        noise = random.Random(7)
+        pixels = [[tuple(noise.randrange(256) for _ in range(3)) for _ in range(40)] for _ in range(30)]
+        write_bmp24(self.folder + "black.bmp", 40, 30, lambda x, y: (0, 0, 0))
+        with open(self.folder + "broken.bmp", "wb") as f:
+            f.write(b"not a bitmap")
+        write_bmp24(self.folder + "noise.bmp", 40, 30, lambda x, y: pixels[y][x])
+        write_bmp24(self.folder + "white.bmp", 40, 30, lambda x, y: (255, 255, 255))
+
+    def keep(self, display, name):
+        folder = os.environ.get("PIXMORA_TEST_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            display.save_screenshot(os.path.join(folder, name + ".png"))
+
+    @staticmethod
+    def frame_sides(before, after, rect, origin, outside=1):
+        """What changed on each side of a slot, scanning inwards along its
+        middle row and column from `outside` pixels beyond its edge (the
+        slots are less than two pixels apart): the first changed pixel's
+        colour and how many pixels in a row have it. None for a side
+        without change."""
+        x, y, w, h = (round(v) for v in (origin[0] + rect[0], origin[1] + rect[1], rect[2], rect[3]))
+        cx, cy = x + w // 2, y + h // 2
+        lines = [[(i, cy) for i in range(x - outside, cx)], [(i, cy) for i in range(x + w - 1 + outside, cx, -1)],
+                 [(cx, j) for j in range(y - outside, cy)], [(cx, j) for j in range(y + h - 1 + outside, cy, -1)]]
+        sides = []
+        for line in lines:
+            changed = [p for p in line if after.pixel(*p) != before.pixel(*p)]
+            if not changed:
+                sides.append(None)
+                continue
+            start = line.index(changed[0])
+            colour = after.pixel(*changed[0])
+            run = 0
+            while start + run < len(line) and after.pixel(*line[start + run]) == colour:
+                run += 1
+            sides.append((colour, run))
+        return sides
+
+    def test_the_focused_thumbnail_is_framed_on_any_picture(self):
+        slots, _ = design_layout()
+        with Display(1366, 768) as display, \
+                Program(display, home=self.home, extra_env={"LANG": "ja_JP.UTF-8"}) as program:
+            main = program.main_window()
+            self.open_with_dialog(display, main, self.folder + "black.bmp")
+            preview = display.wait_window("^" + self.folder + "$")
+            x, y, _, _ = display.geometry(preview)
+            wait_for(lambda: display.screenshot().pixel(*centre(slots[3], (x, y))) == (255, 255, 255),
+                     what="the four thumbnails")
+            display.focus(preview)
+            before = display.screenshot()
+            self.keep(display, "focus-none")
+            colours = []
+            for index, (key, kind) in enumerate([("Tab", "black"), ("Right", "placeholder"),
+                                                 ("Right", "noise"), ("Right", "white")]):
+                display.key(preview, key)
+                sides = wait_for(lambda: (lambda s: s if None not in s else None)(
+                    self.frame_sides(before, display.screenshot(), slots[index], (x, y))),
+                    what="the frame on the %s thumbnail" % kind)
+                self.keep(display, "focus-" + kind)
+                for colour, run in sides:
+                    self.assertGreaterEqual(run, 2, "a frame of two pixels or more on the %s thumbnail" % kind)
+                    colours.append(colour)
+                after = display.screenshot()
+                for other in range(4):
+                    if other != index:
+                        self.assertEqual(self.frame_sides(before, after, slots[other], (x, y), outside=-2), [None] * 4,
+                                         "only the focused thumbnail is framed")
+                middle = centre(slots[index], (x, y))
+                self.assertEqual(after.pixel(*middle), before.pixel(*middle), "the picture itself is not veiled")
+            self.assertEqual(len(set(colours)), 1, "one frame colour on every picture: %s" % set(colours))
+            frame = colours[0]
+            for plain in ((0, 0, 0), (255, 255, 255)):
+                self.assertFalse(close_to(frame, plain, 60), "the frame %s stands out from %s" % (frame, plain))
 
 
 if __name__ == "__main__":

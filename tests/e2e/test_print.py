@@ -5,8 +5,9 @@ private folder) and points the program at it with CUPS_SERVER, so the
 machine's print system is neither used nor changed. With a cups-pdf queue as
 the default printer, a print that is answered Yes must give a PDF that shows
 the window's client area as the screen shows it, shrunk to the page when it
-is wider; with no queue at all, or a queue that refuses the job, it must say
-that it could not print, and the program must go on.
+is wider; with no queue at all, a queue that refuses the job, or no printing
+module beside the program, it must report the failure as a run-time error
+(482, 印刷できませんでした), and the program must go on.
 """
 
 import glob
@@ -19,7 +20,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Display, E2ETestCase, Program, close_to, parse_ppm, wait_for, write_bmp24
+from harness import PIXMORA, Display, E2ETestCase, Program, close_to, parse_ppm, wait_for, write_bmp24
 
 CUPSD = "/usr/sbin/cupsd"
 PDF_MODEL = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"
@@ -163,12 +164,13 @@ def inked_box(page):
 
 
 class PrintTestCase(E2ETestCase):
-    def start(self, display, server, target="Image"):
+    def start(self, display, server, target="Image", binary=None):
         home = os.path.join(self.tmp, "home-" + target)
         os.makedirs(os.path.join(home, "config", "Pixmora"), exist_ok=True)
         with open(os.path.join(home, "config", "Pixmora", "Pixmora.conf"), "w", encoding="utf-8") as f:
             f.write("[Setting]\nTarget=%s\n" % target)
-        program = Program(display, [self.picture], home=home, extra_env={"CUPS_SERVER": server.socket})
+        program = Program(display, [self.picture], home=home, extra_env={"CUPS_SERVER": server.socket},
+                          binary=binary)
         program.start()
         self.addCleanup(program.proc.stdout.close)
         self.addCleanup(program.stop)
@@ -208,12 +210,13 @@ class PrintTestCase(E2ETestCase):
         self.assertIsNone(program.proc.poll(), "the program ended while printing")
         return question
 
-    def assert_could_not_print(self, server):
+    def assert_could_not_print(self, server, binary=None):
         """Print, Yes: a message with the critical icon comes at once, closing
         it gives the window back, and nothing was printed. The box's text,
-        title and buttons are checked offscreen."""
+        title and buttons are checked offscreen. Gives what the program wrote
+        on its terminal."""
         with Display(1000, 700) as display:
-            program = self.start(display, server)
+            program = self.start(display, server, binary=binary)
             window = program.main_window()
             self.client_area(display, window)
             jobs = server.jobs("all")
@@ -232,6 +235,7 @@ class PrintTestCase(E2ETestCase):
             self.assertEqual(server.jobs("all"), jobs, "no job was taken")
             display.key(window, "alt+f", "x")
             self.assertEqual(program.wait_exit(10), 0)
+            return program.output()
 
 
 class PrintOnAPdfPrinter(PrintTestCase):
@@ -354,6 +358,16 @@ class PrintWithoutAPrinter(PrintTestCase):
     def test_yes_says_it_could_not_print_and_the_program_goes_on(self):
         with PrintServer(os.path.join(self.tmp, "cups")) as server:
             self.assert_could_not_print(server)
+
+    def test_a_missing_printing_module_gives_the_message_and_the_loaders_words(self):
+        # The program alone in a folder of its own: its printing module is not beside it.
+        binary = os.path.join(self.tmp, "alone", "pixmora")
+        os.makedirs(os.path.dirname(binary))
+        shutil.copy(PIXMORA, binary)
+        with PrintServer(os.path.join(self.tmp, "cups")) as server:
+            said = self.assert_could_not_print(server, binary=binary)
+        self.assertIn("cannot open the printing module", said)
+        self.assertIn("cannot open shared object file", said, "the loader's own error")
 
 
 if __name__ == "__main__":

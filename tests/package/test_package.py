@@ -97,7 +97,6 @@ class Contents(unittest.TestCase):
             self.assertIn(path, files)
         for size in (16, 32, 48, 64, 128, 256):
             self.assertIn("/usr/share/icons/hicolor/%dx%d/apps/pixmora.png" % (size, size), files)
-        self.assertIn("/usr/share/lintian/overrides/pixmora", files)
         # Printing, which the program opens from beside itself when the user prints.
         self.assertTrue([f for f in files if f.startswith("/usr/lib/") and f.endswith("/pixmora/pixmora-print.so")],
                         "no printing module")
@@ -116,8 +115,7 @@ class Contents(unittest.TestCase):
         # Built as Debian's programs are: fortified, PIE, read-only relocations bound at start.
         self.assertEqual([line for line in lines if " hardening-" in line], [])
         self.assertEqual(done.returncode, 0, done.stderr)
-        # The package overrides the fortify check for the viewer, whose checked
-        # calls are of functions the check does not count: they are there.
+        # Fortified calls the check does not count are there too.
         root = tempfile.mkdtemp(prefix="pixmora-package-")
         self.addCleanup(shutil.rmtree, root, True)
         run("dpkg-deb", "--extract", package_file(), root)

@@ -1,7 +1,7 @@
-// The preview by keyboard, offscreen: the focus starts on 次, Tab goes on
-// from the buttons to the filled slots in page order and back, the arrow
-// keys move between the slots, Enter and Space open the focused one, and a
-// screen reader can press a slot as a button.
+// The preview by keyboard, offscreen: the focus starts on 次 (on no control
+// while it is off), Tab goes on from the buttons to the filled slots in page
+// order and back, the arrow keys move between the slots, Enter and Space
+// open the focused one, and a screen reader can press a slot as a button.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
@@ -54,6 +54,28 @@ TEST_F(PreviewKeyboardTest, TabGoesFromTheButtonsToTheFilledSlotsInPageOrder) {
   QTest::keyClick(Slot(0), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), Button(1)) << "Shift+Tab goes back";
 }
+
+// With ten files or fewer both buttons are off: no control takes the focus
+// at open, so a key pressed at once opens nothing, and Tab still reaches
+// the slots.
+class FewFilesTest : public PreviewKeyboardTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FewFilesTest, NoSlotHasTheFocusAtOpenAndSpaceOrEnterOpensNothing) {
+  forms::Load(pixmora::Form1);
+  ShowPreview(GetParam());
+  QWidget* focused = QApplication::focusWidget();
+  for (int i = 0; i <= 9; ++i) EXPECT_NE(focused, Slot(i)) << "slot " << i;
+  QWidget* window = forms::testing::NativeWindow(Form2);
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(focused ? focused : window, key);
+  EXPECT_TRUE(pixmora::Form1.Picture1.GetPicture().IsEmpty());
+  EXPECT_TRUE(pixmora::Form1.Image1.GetPicture().IsEmpty());
+  EXPECT_TRUE(modal.messages.empty());
+  if (GetParam() == 0) return;
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Slot(0)) << "Tab moves to the first slot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FewFilesTest, ::testing::Values(0, 3, 10));
 
 struct ArrowRow {
   const char* name;

@@ -163,15 +163,15 @@ TEST_F(Form1Test, PrintAsksFirstAndNoDoesNothing) {
   EXPECT_EQ(modal.messages[0].title, "Pixmora");
 }
 
-TEST_F(Form1Test, PrintYesWithoutAPrinterSaysSoAndTheProgramGoesOn) {
+TEST_F(Form1Test, PrintYesWithoutAPrinterIsReportedAsARunTimeErrorAndTheProgramGoesOn) {
   // This test's print server does not exist (see main), so there is no printer.
   Form1.Show();
   modal.msgBoxAnswers = {forms::vbYes};
   Click(Form1.mnuPrint);
   ASSERT_EQ(modal.messages.size(), 2u);
-  EXPECT_NE(modal.messages[1].prompt.find("印刷できませんでした"), std::string::npos);
-  EXPECT_EQ(modal.messages[1].buttons & 0x70, forms::vbCritical);
-  EXPECT_EQ(modal.messages[1].title, "Pixmora");
+  EXPECT_EQ(modal.messages[1].prompt, "実行時エラー '482':\n\n印刷できませんでした");
+  EXPECT_EQ(modal.messages[1].buttons, forms::vbCritical + forms::vbOKOnly);
+  EXPECT_EQ(modal.messages[1].title, forms::App.Title());
   EXPECT_TRUE(Form1.IsLoaded());
 }
 

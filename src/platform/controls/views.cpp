@@ -11,8 +11,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <cmath>
 
 #include "platform/controls/internal/data_object_native.h"
@@ -163,32 +161,39 @@ const QImage& ImageView::reducedFor(const QImage& image, QSize device) {
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
   if (picture.IsEmpty()) {
     reduced_ = QImage();  // nothing holds on to a picture no longer shown
-    return;
-  }
-  QPainter painter(this);
-  const qreal dpr = devicePixelRatioF();
-  if (stretch) {
+  } else if (stretch) {
     // Each device pixel takes the average of the picture pixels that fall
     // on it: a copy reduced to the control's size in device pixels, made
     // again only when that size or the picture changes. Smooth scaling
     // then only enlarges, or maps one pixel onto one.
+    const qreal dpr = devicePixelRatioF();
     const QImage& shown = reducedFor(*StretchedOf(picture), (QSizeF(size()) * dpr).toSize());
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(rect()), shown, QRectF(shown.rect()));
+    painter.restore();
   } else {
     painter.save();
-    painter.scale(1 / dpr, 1 / dpr);
+    painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
     painter.drawImage(QPoint(0, 0), *AtOwnSizeOf(picture));
     painter.restore();
   }
-  if (hasFocus()) {
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-  }
+  if (hasFocus()) drawFocusMark(painter);
+}
+
+void ImageView::drawFocusMark(QPainter& painter) const {
+  // The style's focus frame is a faint veil that a white or a busy picture
+  // hides. A frame in the highlight colour stands out on white and on black,
+  // and the line of highlighted-text colour inside it on a picture of the
+  // highlight's own colours; in logical pixels, so at least as many device
+  // pixels at any scale.
+  constexpr int kFrameWidth = 2;
+  qDrawPlainRect(&painter, rect(), palette().color(QPalette::Highlight), kFrameWidth);
+  qDrawPlainRect(&painter, rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth),
+                 palette().color(QPalette::HighlightedText), 1);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

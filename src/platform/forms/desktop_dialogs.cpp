@@ -51,6 +51,15 @@ std::vector<ButtonDef> ButtonsOf(int buttons) {
   }
 }
 
+// When a box goes, the desktop picks the window that gets the keyboard by
+// rules of its own: without a window manager X gives it to the window under
+// the pointer, which may be the main window while the box was asked over
+// the About box, whose Esc then no longer closes it. The window the box was
+// shown over takes it back.
+void GiveBackTheKeyboard(QWidget* owner) {
+  if (owner && owner->isVisible() && !QApplication::activeModalWidget()) owner->activateWindow();
+}
+
 class QtModalSeam final : public ModalSeam {
  public:
   int MsgBox(const MsgBoxRequest& r) override {
@@ -58,8 +67,9 @@ class QtModalSeam final : public ModalSeam {
     // time's boxes are; a box without one would float in the middle of the
     // screen (or anywhere, on Wayland). On the heap: should that window be
     // unloaded while the box is up (the session ends), it takes the box along.
+    const QPointer<QWidget> owner = DialogOwner();
     QPointer<QMessageBox> box = new QMessageBox(IconOf(r.buttons), QString::fromStdString(r.title),
-                                                QString::fromStdString(r.prompt), QMessageBox::NoButton, DialogOwner());
+                                                QString::fromStdString(r.prompt), QMessageBox::NoButton, owner);
     box->setWindowModality(Qt::ApplicationModal);
     const auto defs = ButtonsOf(r.buttons);
     QMessageBox::StandardButtons set;
@@ -72,6 +82,7 @@ class QtModalSeam final : public ModalSeam {
     CentreOver(*box, box->parentWidget());
     const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
     delete box;  // nothing when it went with its window
+    GiveBackTheKeyboard(owner);
     for (const auto& d : defs)
       if (d.qt == pressed) return d.answer;
     // Closed through the frame: the answer Esc would have given.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <system_error>
 #include <thread>
 
 namespace forms {
@@ -12,7 +13,12 @@ namespace forms {
 void WarmUpFontConfiguration() {
   // Fontconfig guards its own start-up; whichever thread gets there second
   // waits for the first and then shares what it read.
-  std::thread([] { FcInit(); }).detach();
+  try {
+    std::thread([] { FcInit(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare (a process limit, a full address space): the
+    // toolkit reads the configuration itself when it first needs it.
+  }
 }
 
 void NameTheMenusJapaneseFont() {

@@ -117,7 +117,24 @@ void FormWindow::showEvent(QShowEvent* event) {
     fitFrame();
     layoutChildren();
     FormAccess::Resize(form_);  // the resize of the first display
+    giveFirstFocus();
   }
+}
+
+// Qt would give a window's first focus to the first control that Tab stops
+// at, which may be a picture: Space or Enter would then open it before the
+// user ever chose it. Pictures take the focus only when the user moves to
+// them; with no other control that can take it, the window itself holds the
+// focus, and Tab goes on from there.
+void FormWindow::giveFirstFocus() {
+  if (focusWidget()) return;  // the form's load chose one
+  for (QWidget* w = client_->nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (!client_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (!w->isEnabled() || !w->isVisibleTo(this) || dynamic_cast<ImageView*>(w)) continue;
+    w->setFocus(Qt::ActiveWindowFocusReason);
+    return;
+  }
+  client_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void FormWindow::changeEvent(QEvent* event) {

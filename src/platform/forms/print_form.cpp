@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QPixmap>
+#include <QtGlobal>
 #include <climits>
 #include <string>
 
@@ -25,14 +26,28 @@ std::string PrintModulePath() {
   return program.substr(0, program.rfind('/') + 1) + PIXMORA_PRINT_MODULE;
 }
 
-// Opened at the first print and kept for the rest of the run; nullptr when
-// it cannot be (a broken install), which is a print that failed.
+// What the user is told of any print that fails, as the error's description.
+constexpr const char* kPrintFailed = "印刷できませんでした";
+
+// Opened at the first print and kept for the rest of the run. A module that
+// cannot be opened (a broken install) is a print that failed: the message
+// box cannot say why, so the loader's own words go to the terminal, and the
+// next print tries again.
 PrintShotFunction PrintShot() {
-  static const PrintShotFunction print = []() -> PrintShotFunction {
-    const std::string path = PrintModulePath();
-    void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return module ? reinterpret_cast<PrintShotFunction>(dlsym(module, kPrintShotEntry)) : nullptr;
-  }();
+  static PrintShotFunction print = nullptr;
+  if (print) return print;
+  const std::string path = PrintModulePath();
+  if (path.empty()) {
+    qWarning("pixmora: the printing module cannot be found: the program's own path is unknown");
+    return nullptr;
+  }
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module) print = reinterpret_cast<PrintShotFunction>(dlsym(module, kPrintShotEntry));
+  if (!print) {
+    const char* why = dlerror();
+    qWarning("pixmora: cannot open the printing module: %s", why ? why : path.c_str());
+    if (module) dlclose(module);
+  }
   return print;
 }
 
@@ -42,13 +57,13 @@ void Form::PrintForm() {
   FormWindow* window = WindowOf(*this);
   if (!window) return;
   const PrintShotFunction print = PrintShot();
-  if (!print) Raise(kErrPrinter);
+  if (!print) Raise(kErrPrinter, kPrintFailed);
   QWidget& client = *window->client();
   const QPixmap shot = client.grab();  // device pixels: sharp on a scaled desktop
   const double widthInches = double(client.width()) / client.logicalDpiX();
   const double heightInches = double(client.height()) / client.logicalDpiY();
   if (print(shot, widthInches, heightInches, window->windowTitle()) != static_cast<int>(PrintOutcome::kPrinted))
-    Raise(kErrPrinter);
+    Raise(kErrPrinter, kPrintFailed);
 }
 
 }  // namespace forms

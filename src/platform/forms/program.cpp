@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +16,8 @@
 #include "platform/controls/native/program_style.h"
 #include "platform/forms/form.h"
 #include "platform/forms/internal/desktop_dialogs.h"
+#include "platform/forms/internal/display_start.h"
+#include "platform/forms/internal/first_paint.h"
 #include "platform/forms/internal/font_warm_up.h"
 #include "platform/forms/internal/form_registry.h"
 #include "platform/forms/internal/program_icon.h"
@@ -105,13 +108,17 @@ std::vector<std::string> ParseCommandLine(int argc, char** argv) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const std::function<void(const std::vector<std::string>&)>& start) {
+int RunProgram(int argc, char** argv, const std::function<void()>& showWindows,
+               const std::function<void(const std::vector<std::string>&)>& openFiles) {
   KeepHeapForPictures();
   UseDesktopDialogs();
   const std::vector<std::string> files = ParseCommandLine(argc, argv);  // --help and --version end here
+  RequireDisplay();
   WarmUpFontConfiguration();
 
+  std::optional<DisplayStartWatch> displayStart(std::in_place);
   QApplication app(argc, argv);
+  displayStart.reset();
   QApplication::setApplicationName(QString::fromStdString(App.Title()));
   QApplication::setApplicationVersion(PIXMORA_VERSION);
   QApplication::setDesktopFileName("pixmora");
@@ -129,7 +136,11 @@ int RunProgram(int argc, char** argv, const std::function<void(const std::vector
   ApplyProgramIcon();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { UnloadAllForSessionEnd(); });
 
-  start(files);
+  showWindows();
+  if (Forms.Count() == 0) return 0;
+  WaitForFirstPaint();
+  if (Forms.Count() == 0) return 0;  // closed while it was first drawn
+  openFiles(files);
   if (Forms.Count() == 0) return 0;
   return QApplication::exec();
 }

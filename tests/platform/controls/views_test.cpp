@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "platform/forms.h"
@@ -160,5 +164,81 @@ TEST_F(ViewsTest, ANewPictureReplacesTheOldAndAnEmptyOneClearsTheView) {
   const QImage shot = Shot(viewer.Picture1);
   EXPECT_NE(shot.pixel(0, 0), qRgb(0, 0, 255));
 }
+
+QImage Filled(QRgb colour) {
+  QImage image(60, 40, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+// Every pixel its own random colour, the same on every run.
+QImage Noise() {
+  QImage image(60, 40, QImage::Format_RGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+  return image;
+}
+
+struct FocusMarkRow {
+  const char* name;
+  std::function<Picture(const QString& folder)> picture;
+};
+void PrintTo(const FocusMarkRow& row, std::ostream* out) { *out << row.name; }
+
+class FocusMarkTest : public ViewsTest, public ::testing::WithParamInterface<FocusMarkRow> {};
+
+// The focused picture gets a frame of the highlight colour at least two
+// device pixels wide, with a line of the highlighted-text colour inside it,
+// whatever the picture: on white, on black, on noise, and on the
+// placeholder of a file that could not be read.
+TEST_P(FocusMarkTest, TheFocusedPictureIsFramedInTheHighlightColour) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  viewer.Image1.Stretch(true);
+  viewer.Image1.SetPicture(GetParam().picture(folder.path()));
+  viewer.Image1.OnClick([] {});
+  QWidget* view = forms::testing::NativeWidget(viewer.Image1);
+  ASSERT_NE(view->focusPolicy(), Qt::NoFocus);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+  const QImage unfocused = Shot(viewer.Image1);
+  view->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(view->hasFocus());
+  const QImage shot = Shot(viewer.Image1);
+  const QRgb frame = view->palette().color(QPalette::Highlight).rgb();
+  const QRgb inner = view->palette().color(QPalette::HighlightedText).rgb();
+  const int dpr = static_cast<int>(view->devicePixelRatioF());
+  const int w = shot.width(), h = shot.height();
+  // Ring d (0 the outermost) in device pixels: its four corners and edge middles.
+  auto ring = [&](int d) {
+    return std::vector<QRgb>{shot.pixel(d, d),
+                             shot.pixel(w / 2, d),
+                             shot.pixel(w - 1 - d, d),
+                             shot.pixel(d, h / 2),
+                             shot.pixel(w - 1 - d, h / 2),
+                             shot.pixel(d, h - 1 - d),
+                             shot.pixel(w / 2, h - 1 - d),
+                             shot.pixel(w - 1 - d, h - 1 - d)};
+  };
+  for (int d = 0; d < 2 * dpr; ++d)
+    for (QRgb p : ring(d)) EXPECT_EQ(p, frame) << "ring " << d;
+  for (int d = 2 * dpr; d < 3 * dpr; ++d)
+    for (QRgb p : ring(d)) EXPECT_EQ(p, inner) << "ring " << d;
+  EXPECT_EQ(shot.pixel(w / 2, h / 2), unfocused.pixel(w / 2, h / 2)) << "the picture itself is not veiled";
+  EXPECT_NE(unfocused.pixel(w / 2, 0), frame) << "no mark without the focus";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FocusMarkTest,
+    ::testing::Values(FocusMarkRow{"White", [](const QString&) { return MakePicture(Filled(qRgb(255, 255, 255))); }},
+                      FocusMarkRow{"Black", [](const QString&) { return MakePicture(Filled(qRgb(0, 0, 0))); }},
+                      FocusMarkRow{"Noise", [](const QString&) { return MakePicture(Noise()); }},
+                      FocusMarkRow{"UnreadableFile",
+                                   [](const QString& folder) {
+                                     const std::string path = folder.toStdString() + "/not-a-bitmap.bmp";
+                                     std::ofstream(path) << "not a bitmap";
+                                     return LoadThumbnail(path);
+                                   }}),
+    [](const ::testing::TestParamInfo<FocusMarkRow>& row) { return std::string(row.param.name); });
 
 }  // namespace

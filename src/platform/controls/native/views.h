@@ -8,6 +8,8 @@
 #include "platform/controls/picture_box.h"
 #include "platform/pictures/picture.h"
 
+class QPainter;
+
 namespace forms {
 
 // Both views accept dropped data when their drop mode is manual.
@@ -43,8 +45,8 @@ class PictureBoxView final : public DropTargetView {
 
 // The picture stretched over the whole control, or at its own size. One
 // that shows a picture and answers a click takes the keyboard focus too,
-// after the window's other controls: Enter or Space clicks it, the arrow
-// keys move to its neighbours.
+// after the window's other controls, and never as the window's first
+// focus: Enter or Space clicks it, the arrow keys move to its neighbours.
 class ImageView final : public DropTargetView {
  public:
   explicit ImageView(QWidget* parent);
@@ -65,6 +67,7 @@ class ImageView final : public DropTargetView {
 
  private:
   std::function<void()> onClick_;
+  void drawFocusMark(QPainter& painter) const;
   // The stretched picture reduced to the control's size in device pixels.
   const QImage& reducedFor(const QImage& image, QSize device);
   bool pressed_ = false;

@@ -40,6 +40,7 @@ class FormWindow : public QWidget, public Container::Site {
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
   void fitFrame();
+  void giveFirstFocus();
 
   bool shownOnce_ = false;
   bool wasMinimized_ = false;
