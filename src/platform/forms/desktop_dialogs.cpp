@@ -54,10 +54,10 @@ std::vector<ButtonDef> ButtonsOf(int buttons) {
 // When a box or the open dialog goes, the desktop picks the window that
 // gets the keyboard by rules of its own: without a window manager X gives it
 // to the window under the pointer, or to none. That may be the main window
-// while the box was asked over the About box, whose Esc then no longer
-// closes it, or the preview window while the dialog was asked over the main
-// window, whose Alt+F then no longer opens its menu. The window the dialog
-// was shown over takes it back.
+// while the box was asked over the About box, so that Esc would not close
+// the box, or the preview window while the dialog was asked over the main
+// window, so that Alt+F would not open its menu. The window the dialog was
+// shown over takes it back.
 void GiveBackTheKeyboard(QWidget* owner) {
   if (owner && owner->isVisible() && !QApplication::activeModalWidget()) owner->activateWindow();
 }
