@@ -3,7 +3,7 @@
 // from the input. What it gives must be the whole picture, decoded at once,
 // reduced in one go, and that within a level of the exact average of the
 // area each reduced pixel covers; what it declines and the size it reports
-// must agree with what the headers say.
+// must agree with what the headers say, and what it holds with the limit.
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/area_reduction.h"
+#include "platform/pictures/internal/read_plan.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 
 namespace {
@@ -84,20 +85,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   const bmp::MemorySource source(file);
-  const bmp::Inspection limited = bmp::Inspect(source, kLimit);
-  // Over the limit in full, an uncompressed picture is read all the same,
-  // only its thumbnail kept: the whole picture is then too large for the
-  // reference below, and only its size is checked.
-  const bmp::Inspection unbounded = limited.error == bmp::Error::kTooLarge ? bmp::Inspect(source, SIZE_MAX) : limited;
-  const bmp::Layout& L0 = unbounded.layout;
-  const bool uncompressed = L0.encoding == bmp::Encoding::kIndexed || L0.encoding == bmp::Encoding::kMasked16 ||
-                            L0.encoding == bmp::Encoding::kBgr24 || L0.encoding == bmp::Encoding::kBgrx32 ||
-                            L0.encoding == bmp::Encoding::kBgra32 || L0.encoding == bmp::Encoding::kMasked32 ||
-                            L0.encoding == bmp::Encoding::kBgra64;
-  const bool overLimit = limited.error == bmp::Error::kTooLarge && unbounded.error == bmp::Error::kNone && uncompressed;
-  const bmp::Inspection& in = overLimit ? unbounded : limited;
+  const bmp::Inspection in = forms::InspectForPlan(source, kLimit);
   const bmp::Layout& L = in.layout;
-
   // The slot's size from the last bytes, which lie past a bitmap's headers:
   // at times one side or both are kept as they are. A slot is a part of a
   // screen, never larger than kLargestSlot a side, however large the picture.
@@ -108,22 +97,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int maxWidth = in.error == bmp::Error::kNone ? slotSide(a, 131, L.width) : 16;
   const int maxHeight = in.error == bmp::Error::kNone ? slotSide(b, 137, L.height) : 16;
 
-  std::optional<std::size_t> fullBytes;
-  const std::optional<QImage> image = forms::ReadBitmapReduced(source, maxWidth, maxHeight, &fullBytes);
-
-  // What the headers say, whether or not the picture is read here.
-  if (in.error == bmp::Error::kNotBitmap) {
-    if (fullBytes || image) std::abort();
+  const forms::PlannedThumbnail planned = forms::PlanBitmapThumbnail(source, QSize(maxWidth, maxHeight));
+  if (planned.error != in.error) std::abort();
+  const std::optional<QImage> image = forms::ReadBitmapReduced(source, planned);
+  if (in.error != bmp::Error::kNone) {
+    if (image) std::abort();
     return 0;
   }
-  if (fullBytes != (in.error == bmp::Error::kNone ? L.output_bytes : 0)) std::abort();
-  const int outWidth = forms::ThumbnailSide(L.width, maxWidth), outHeight = forms::ThumbnailSide(L.height, maxHeight);
-  const bool readHere = in.error == bmp::Error::kNone && uncompressed && L.icc_size == 0;
+  // What the plan lets a read hold is within the limit.
+  const forms::ReadPlan& plan = planned.plan;
+  if (plan.kind != forms::ReadKind::kRefused && plan.heldBytes > kLimit) std::abort();
+  const bool readHere = plan.kind == forms::ReadKind::kThumbnail;
   if (image.has_value() != readHere) std::abort();
   if (!image) return 0;
+  const int outWidth = forms::ThumbnailSide(L.width, maxWidth), outHeight = forms::ThumbnailSide(L.height, maxHeight);
   if (image->width() != outWidth || image->height() != outHeight) std::abort();
-  if (overLimit) return 0;
-
+  // Over the limit in full, a picture is read all the same, only its
+  // thumbnail kept: the whole picture is then too large for the reference
+  // below. A profile's colours are Qt's to convert.
+  if (L.output_bytes > kLimit || L.icc_size > 0) return 0;
   // The whole picture at once, reduced in one go.
   std::vector<std::uint32_t> full(static_cast<std::size_t>(L.width) * L.height);
   const bmp::Outcome whole = bmp::DecodeRows(source, L, 0, L.height, {full.data(), static_cast<std::size_t>(L.width)});

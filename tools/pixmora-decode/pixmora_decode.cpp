@@ -21,14 +21,18 @@
 
 namespace {
 
-bool WritePam(const QImage& picture, std::FILE* out) {
+enum class Written { kWritten, kNoMemory, kWriteFailed };
+
+Written WritePam(const QImage& picture, std::FILE* out) {
+  // Qt gives a null image where the converted copy finds no memory.
   const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+  if (rgba.isNull()) return Written::kNoMemory;
   std::fprintf(out, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", rgba.width(),
                rgba.height());
   const std::size_t row = static_cast<std::size_t>(rgba.width()) * 4;
   for (int y = 0; y < rgba.height(); ++y)
-    if (std::fwrite(rgba.constScanLine(y), 1, row, out) != row) return false;
-  return std::fflush(out) == 0;
+    if (std::fwrite(rgba.constScanLine(y), 1, row, out) != row) return Written::kWriteFailed;
+  return std::fflush(out) == 0 ? Written::kWritten : Written::kWriteFailed;
 }
 
 void PrintUsage(std::FILE* to) {
@@ -69,13 +73,15 @@ int main(int argc, char** argv) {
   const std::string path = argv[at];
   try {
     const forms::Picture picture = forms::LoadPicture(forms::PictureFile(path), bmp::AlphaForm::kStraight);
-    if (!WritePam(picture.data()->image, stdout)) {
-      std::fprintf(stderr, "pixmora-decode: %s: cannot write the picture\n", path.c_str());
-      return 1;
-    }
-  } catch (const forms::Error& e) {
+    const Written written = WritePam(picture.data()->image, stdout);
+    if (written == Written::kNoMemory) forms::Raise(forms::kErrOutOfMemory);
+    if (written == Written::kWritten) return 0;
+    std::fprintf(stderr, "pixmora-decode: %s: cannot write the picture\n", path.c_str());
+  } catch (...) {
+    // Wherever it failed, even where memory ran out inside Qt, it is the
+    // error the viewer reports for it.
+    const forms::Error e = forms::CurrentError();
     std::fprintf(stderr, "pixmora-decode: %s: %s (error %d)\n", path.c_str(), e.Description().c_str(), e.Number());
-    return 1;
   }
-  return 0;
+  return 1;
 }

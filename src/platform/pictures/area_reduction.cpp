@@ -136,7 +136,7 @@ void AreaReduction::AddTransparentRows(int count) {
   while (next_ < end && !done()) {
     if (vector_ && static_cast<int>(down_.size()) == height_) {
       // Rows that pass straight through are written as they come.
-      std::fill_n(out_ + static_cast<std::size_t>(current_++) * outStride_, outWidth_, 0u);
+      std::fill_n(Line(current_++), outWidth_, 0u);
       ++next_;
       continue;
     }
@@ -250,7 +250,7 @@ void AreaReduction::AddRowVector(const std::uint32_t* row) {
                              weights + static_cast<std::size_t>(next) * pairs * 8, pairs);
   };
   if (static_cast<int>(down_.size()) == height_) {
-    std::uint32_t* line = out_ + static_cast<std::size_t>(current_++) * outStride_;
+    std::uint32_t* line = Line(current_++);
     // Rounded half up, with what the products dropped on average.
     const __m128i half = _mm_set1_epi16(static_cast<std::int16_t>(64 + pairs));
     int x = 0;
@@ -291,7 +291,7 @@ void AreaReduction::AddRowVector(const std::uint32_t* row) {
 
 void AreaReduction::FinishRowVector() {
 #if defined(__SSE2__)
-  std::uint32_t* line = out_ + static_cast<std::size_t>(current_) * outStride_;
+  std::uint32_t* line = Line(current_);
   const __m128 perRow = _mm_set1_ps(1.0F / (128.0F * static_cast<float>(down_[current_].total)));
   const __m128 half = _mm_set1_ps(0.5F);
   for (int x = 0; x < outWidth_; ++x) {
@@ -333,7 +333,7 @@ void AreaReduction::AddRowExact(const std::uint32_t* row) {
 }
 
 void AreaReduction::FinishRow() {
-  std::uint32_t* line = out_ + static_cast<std::size_t>(current_) * outStride_;
+  std::uint32_t* line = Line(current_);
   const double perRow = 1.0 / static_cast<double>(down_[current_].total);
   for (int x = 0; x < outWidth_; ++x) {
     const double scale = perColumn_[x] * perRow;

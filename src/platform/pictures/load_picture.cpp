@@ -4,22 +4,23 @@
 // go to Qt's readers.
 #include <time.h>
 
-#include <QColorSpace>
 #include <QImage>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <mutex>
 #include <vector>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
+#include "platform/pictures/internal/embedded_profile.h"
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/load_picture_qt.h"
 #include "platform/pictures/internal/picture_buffer.h"
 #include "platform/pictures/internal/picture_file.h"
 #include "platform/pictures/internal/picture_limit.h"
+#include "platform/pictures/internal/read_plan.h"
+#include "platform/pictures/internal/screen_sized_bitmap.h"
 #include "platform/pictures/native/picture_data.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
@@ -47,21 +48,6 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
   return file.Bytes(offset, there, storage);
 }
 
-// Brings each of `images` to the display's colours from the profile the
-// file embeds, if any, read once for all of them.
-void ApplyEmbeddedProfile(std::initializer_list<QImage*> images, const PictureFile& file, const bmp::Layout& layout,
-                          std::vector<std::uint8_t>& storage) {
-  if (layout.icc_size == 0) return;
-  const std::span<const std::uint8_t> icc = file.Bytes(layout.icc_offset, layout.icc_size, storage);
-  const QColorSpace profile = QColorSpace::fromIccProfile(
-      QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
-  if (!profile.isValid()) return;
-  for (QImage* image : images) {
-    image->setColorSpace(profile);
-    ConvertToDisplayColours(*image);
-  }
-}
-
 bmp::DecodeOptions OptionsFor(bmp::AlphaForm alpha) {
   bmp::DecodeOptions options;
   options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
@@ -87,51 +73,35 @@ QImage DecodePixels(const PictureFile& file, const bmp::Layout& layout, bmp::Alp
                                                                     : QImage::Format_ARGB32);
 }
 
-bool IsCompressed(bmp::Encoding e) {
-  return e == bmp::Encoding::kRle8 || e == bmp::Encoding::kRle4 || e == bmp::Encoding::kRle24 ||
-         e == bmp::Encoding::kHuffman1d;
-}
-
-// A compressed stream can declare any number of rows in a few bytes and
-// skip them all, and each is decoded, and reduced, row by row: beyond this
-// many times the memory limit a compressed picture is refused as too large,
-// as it would be kept whole.
-constexpr std::size_t kCompressedWorkPerLimit = 4;
-
 void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alpha,
                   const std::optional<ScreenBound>& bound, PictureData* data) {
-  bmp::Inspection inspection = bmp::Inspect(file, limit);
-  // With a bound, what is kept is held against the limit, not the picture:
-  // a picture over the limit is looked at again without it. One that cannot
-  // be shown even so is refused as too large, as before.
-  if (inspection.error == bmp::Error::kTooLarge && bound) {
-    const bmp::Inspection unbounded = bmp::Inspect(file, SIZE_MAX);
-    if (unbounded.error == bmp::Error::kNone) inspection = unbounded;
-  }
+  const bmp::Inspection inspection = InspectForPlan(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
-  std::vector<std::uint8_t> storage;
-
-  if (layout.encoding == bmp::Encoding::kEmbeddedJpeg || layout.encoding == bmp::Encoding::kEmbeddedPng) {
-    const std::span<const std::uint8_t> stream =
-        ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage);
-    const bool jpeg = layout.encoding == bmp::Encoding::kEmbeddedJpeg;
-    // A PNG can only be read whole, and so is held against the limit whole.
-    if (jpeg && bound && ReadJpegScreenSized(stream, bound->screen, std::min(bound->wholeUpTo, limit), data)) return;
-    data->image = ReadWithQt(stream, jpeg ? "jpeg" : "png", limit, alpha);
-    return;
-  }
-  if (bound && (!KeptWhole(layout, *bound) || layout.output_bytes > limit)) {
-    if (ScreenSizedBytes(layout, *bound) > limit ||
-        (IsCompressed(layout.encoding) && layout.output_bytes / kCompressedWorkPerLimit > limit))
+  const ReadPlan plan = PlanPictureRead(layout, bound, limit);
+  switch (plan.kind) {
+    case ReadKind::kRefused:
+    case ReadKind::kThumbnail:
       Raise(kErrOutOfMemory);
-    ReadScreenSized(file, layout, *bound, OptionsFor(alpha), data);
-    ApplyEmbeddedProfile({&data->overview, &data->corner}, file, layout, storage);
-    return;
+    case ReadKind::kEmbeddedStream: {
+      std::vector<std::uint8_t> storage;
+      const std::span<const std::uint8_t> stream =
+          ForQtReader(file, layout.embedded_offset, layout.embedded_size, limit, storage);
+      const bool jpeg = layout.encoding == bmp::Encoding::kEmbeddedJpeg;
+      // A PNG can only be read whole, and so is held against the limit whole.
+      if (jpeg && bound && ReadJpegScreenSized(stream, *bound, limit, data)) return;
+      data->image = ReadWithQt(stream, jpeg ? "jpeg" : "png", limit, alpha);
+      return;
+    }
+    case ReadKind::kOverviewAndCorner:
+      ReadScreenSized(file, layout, plan, OptionsFor(alpha), data);
+      return;
+    case ReadKind::kWhole:
+      data->image = DecodePixels(file, layout, alpha, false);
+      if (const std::optional<QColorTransform> profile = plan.profile ? EmbeddedProfile(file, layout) : std::nullopt)
+        data->image.applyColorTransform(*profile);
+      return;
   }
-  if (layout.output_bytes > limit) Raise(kErrOutOfMemory);
-  data->image = DecodePixels(file, layout, alpha, false);
-  ApplyEmbeddedProfile({&data->image}, file, layout, storage);
 }
 
 // An icon or a cursor: the image its directory names first. One stored as

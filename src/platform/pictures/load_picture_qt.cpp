@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/pictures/internal/picture_limit.h"
+#include "platform/pictures/native/reduced_image.h"
 #include "platform/runtime/errors.h"
 
 namespace forms {
@@ -82,7 +83,8 @@ QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::
   return image;
 }
 
-bool ReadJpegScreenSized(std::span<const std::uint8_t> bytes, QSize screen, std::size_t wholeUpTo, PictureData* data) {
+bool ReadJpegScreenSized(std::span<const std::uint8_t> bytes, const ScreenBound& bound, std::size_t limit,
+                         PictureData* data) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
   const QByteArray stream =
       QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -107,12 +109,21 @@ bool ReadJpegScreenSized(std::span<const std::uint8_t> bytes, QSize screen, std:
     buffer.open(QIODevice::ReadOnly);
     size = QImageReader(&buffer, "jpeg").size();
   }
-  if (!size.isValid() || (size.width() <= screen.width() && size.height() <= screen.height()) ||
-      static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4 <= wholeUpTo)
-    return false;
-  const QSize kept = size.boundedTo(screen);
-  data->overview = read([&](QImageReader& reader) { reader.setScaledSize(kept); });
-  data->corner = read([&](QImageReader& reader) { reader.setClipRect(QRect(QPoint(0, 0), kept)); });
+  if (!size.isValid()) return false;
+  const ReadPlan plan = PlanEmbeddedJpeg(size, bytes.size(), bound, limit);
+  if (plan.kind == ReadKind::kWhole) return false;
+  const QRect corner(QPoint(0, 0), plan.kept);
+  if (plan.bandRows > 0) {
+    // Averaged from every pixel, in the display's colours, as a bitmap's
+    // overview is.
+    const QImage whole = read([](QImageReader&) {});
+    data->overview = AreaReducedTo(whole, plan.kept);
+    data->corner = whole.copy(corner);
+    if (data->corner.isNull()) Raise(kErrOutOfMemory);
+  } else {
+    data->overview = read([&](QImageReader& reader) { reader.setScaledSize(plan.kept); });
+    data->corner = read([&](QImageReader& reader) { reader.setClipRect(corner); });
+  }
   data->wholeSize = size;
   return true;
 }

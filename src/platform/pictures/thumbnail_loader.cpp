@@ -1,12 +1,9 @@
 #include "platform/pictures/thumbnail_loader.h"
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,63 +13,35 @@
 
 #include "platform/pictures/internal/load_picture_file.h"
 #include "platform/pictures/internal/picture_state.h"
+#include "platform/pictures/internal/read_plan.h"
 #include "platform/pictures/internal/thumbnail_bitmap.h"
 #include "platform/pictures/internal/worker_pool.h"
 #include "platform/pictures/native/picture_data.h"
+#include "platform/pictures/native/reduced_image.h"
+#include "platform/runtime/errors.h"
 
 namespace forms {
 namespace {
 
-// Full-size pixels in memory at once while thumbnails are read, for those
-// that must be decoded in full before they are reduced (compressed bitmaps,
-// colour profiles, other formats). A picture larger than this is read
-// alone, so any picture can be read; small ones are read side by side.
-// Large bitmaps are decoded on several threads each already, so reading two
-// at once buys little and doubles the memory a page change takes.
-constexpr std::size_t kFullSizeBudget = std::size_t{128} << 20;
+// Memory held at once while thumbnails are read: the bands and thumbnails
+// of bitmaps read straight into them, and the full-size pixels of what must
+// be decoded in full before it is reduced (other formats, streams embedded
+// in a bitmap). A read larger than this is read alone, so any picture can
+// be read; small ones are read side by side. Large bitmaps are decoded on
+// several threads each already, so reading two at once buys little and
+// doubles the memory a page change takes.
+constexpr std::size_t kReadBudget = std::size_t{128} << 20;
 
-struct Reduction {
-  int maxWidth = 0;
-  int maxHeight = 0;
-};
-
-// The largest slot on the largest screen: a fifth of its width (five
-// columns) by half its height (two rows), in device pixels.
-Reduction ForThisScreen() {
-  Reduction r{1, 1};
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QSizeF device = QSizeF(screen->geometry().size()) * screen->devicePixelRatio();
-    r.maxWidth = std::max(r.maxWidth, static_cast<int>(std::ceil(device.width() / 5)));
-    r.maxHeight = std::max(r.maxHeight, static_cast<int>(std::ceil(device.height() / 2)));
-  }
-  return r;
-}
-
-Picture Reduced(Picture full, const Reduction& to) {
+// The full-size picture reduced by area averaging, as a bitmap is read
+// straight into its thumbnail; the slot then stretches this copy, never
+// the file again.
+Picture Reduced(Picture full, QSize slot) {
   if (full.IsEmpty()) return full;
   const QImage& image = full.data()->stretched();
-  const int width = ThumbnailSide(image.width(), to.maxWidth);
-  const int height = ThumbnailSide(image.height(), to.maxHeight);
-  if (width == image.width() && height == image.height()) return full;
-  // Smooth scaling averages every source pixel into the reduced one when
-  // shrinking; the slot then stretches this copy, never the file again.
+  const QSize kept(ThumbnailSide(image.width(), slot.width()), ThumbnailSide(image.height(), slot.height()));
+  if (kept == image.size()) return full;
   auto data = std::make_shared<PictureData>();
-  data->image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (data->image.format() != image.format()) data->image.convertTo(image.format());
-  return Picture(std::move(data));
-}
-
-// The reduced copy read straight from the file, without the full-size
-// picture; empty when the file must be read in full, and then `fullBytes`
-// says what that takes (as much as the whole budget when its header does
-// not tell).
-Picture ReadDirectly(const PictureFile& file, const Reduction& to, std::size_t* fullBytes) {
-  std::optional<std::size_t> declared;
-  std::optional<QImage> reduced = ReadBitmapReduced(file, to.maxWidth, to.maxHeight, &declared);
-  *fullBytes = declared.value_or(kFullSizeBudget);
-  if (!reduced) return {};
-  auto data = std::make_shared<PictureData>();
-  data->image = std::move(*reduced);
+  data->image = AreaReducedTo(image, kept);
   return Picture(std::move(data));
 }
 
@@ -82,7 +51,7 @@ Picture ReadDirectly(const PictureFile& file, const Reduction& to, std::size_t* 
 struct ThumbnailRead {
   enum class Stage { kQueued, kReading, kDone };
   std::string path;
-  Reduction to;
+  QSize to;  // the largest slot
   Stage stage = Stage::kQueued;
   bool wanted = true;  // false once every picture standing for it has gone
   std::shared_ptr<const PictureData> pixels;
@@ -164,10 +133,7 @@ class ThumbnailQueue {
     std::exception_ptr failure;
     try {
       const PictureFile file(read.path);
-      std::size_t fullBytes = 0;
-      Picture picture = ReadDirectly(file, read.to, &fullBytes);
-      if (picture.IsEmpty()) picture = ReadInFull(file, read, fullBytes);
-      pixels = picture.data();
+      pixels = ReadFile(file, read).data();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -180,38 +146,75 @@ class ThumbnailQueue {
     changed_.notify_all();
   }
 
-  // LoadPicture's full-size picture, reduced: for what cannot be read
-  // straight into the reduced copy. Waits until the full-size pixels fit
-  // into the budget beside those being read on other threads, and gives
-  // nothing if the thumbnail stops being wanted meanwhile.
-  Picture ReadInFull(const PictureFile& file, const ThumbnailRead& read, std::size_t bytes) {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock,
-                    [&] { return !read.wanted || readingInFull_ == 0 || fullSizeBytes_ + bytes <= kFullSizeBudget; });
-      if (!read.wanted) return {};
-      ++readingInFull_;
-      fullSizeBytes_ += bytes;
+  // A bitmap as its plan says, read straight into its thumbnail where it
+  // can be; anything else is LoadPicture's full-size picture, reduced.
+  // Gives nothing if the thumbnail stops being wanted while it waits for
+  // room in the budget.
+  Picture ReadFile(const PictureFile& file, const ThumbnailRead& read) {
+    const PlannedThumbnail planned = PlanBitmapThumbnail(file, read.to);
+    const ReadPlan& plan = planned.plan;
+    const bool bitmap = planned.error == bmp::Error::kNone;
+    // Refused as the main window refuses it, before any of it is read.
+    if (bitmap && plan.kind == ReadKind::kRefused) Raise(kErrOutOfMemory);
+    if (bitmap && plan.kind == ReadKind::kThumbnail) {
+      const Held held(*this, read, plan.heldBytes);
+      if (!held) return {};
+      std::optional<QImage> reduced = ReadBitmapReduced(file, planned);
+      // The plan's decoding cannot fail but for memory.
+      if (!reduced) Raise(kErrOutOfMemory);
+      auto data = std::make_shared<PictureData>();
+      data->image = std::move(*reduced);
+      return Picture(std::move(data));
     }
-    // However the read ends, its full-size pixels leave the budget.
-    struct LeaveBudget {
-      ThumbnailQueue& reads;
-      std::size_t bytes;
-      ~LeaveBudget() {
-        std::lock_guard lock(reads.mutex_);
-        --reads.readingInFull_;
-        reads.fullSizeBytes_ -= bytes;
-        reads.changed_.notify_all();
-      }
-    } leave{*this, bytes};
+    // The full-size pixels and an embedded stream (the sides its bitmap
+    // declares); a bitmap LoadPicture refuses before it takes any memory
+    // takes none, and what the header does not tell takes the whole budget.
+    const std::size_t fullBytes = planned.error == bmp::Error::kNotBitmap
+                                      ? kReadBudget
+                                      : plan.heldBytes + std::size_t{4} * static_cast<std::size_t>(plan.kept.width()) *
+                                                             static_cast<std::size_t>(plan.kept.height());
+    const Held held(*this, read, fullBytes);
+    if (!held) return {};
     return Reduced(LoadPicture(file), read.to);
   }
+
+  // `bytes` of the budget while a read holds them: it waits until they fit
+  // beside those of the reads on other threads (one that needs more than
+  // the whole budget reads alone), and is false if the thumbnail stops
+  // being wanted meanwhile. However the read ends, they leave the budget.
+  class Held {
+   public:
+    Held(ThumbnailQueue& reads, const ThumbnailRead& read, std::size_t bytes) : reads_(reads), bytes_(bytes) {
+      std::unique_lock lock(reads_.mutex_);
+      reads_.changed_.wait(
+          lock, [&] { return !read.wanted || reads_.reading_ == 0 || reads_.heldBytes_ + bytes_ <= kReadBudget; });
+      held_ = read.wanted;
+      if (!held_) return;
+      ++reads_.reading_;
+      reads_.heldBytes_ += bytes_;
+    }
+    ~Held() {
+      if (!held_) return;
+      std::lock_guard lock(reads_.mutex_);
+      --reads_.reading_;
+      reads_.heldBytes_ -= bytes_;
+      reads_.changed_.notify_all();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    explicit operator bool() const { return held_; }
+
+   private:
+    ThumbnailQueue& reads_;
+    std::size_t bytes_;
+    bool held_ = false;
+  };
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::shared_ptr<ThumbnailRead>> queued_;
-  int readingInFull_ = 0;
-  std::size_t fullSizeBytes_ = 0;
+  int reading_ = 0;
+  std::size_t heldBytes_ = 0;
   std::atomic<int> begun_{0};
 };
 
@@ -260,7 +263,7 @@ Picture LoadThumbnail(const std::string& path) {
   if (path.empty()) return {};
   auto read = std::make_shared<ThumbnailRead>();
   read->path = path;
-  read->to = ForThisScreen();  // screens are the user-interface thread's to ask
+  read->to = ThumbnailSlotFor(DesktopNow());  // screens are the user-interface thread's to ask
   Picture picture(std::make_shared<PendingThumbnail>(read));
   picture.ReadFrom(path, true);
   ThumbnailQueue::Shared().Queue(std::move(read));
@@ -271,8 +274,8 @@ Picture LoadThumbnail(const std::string& path) {
   return picture;
 }
 
-int ThumbnailMaxWidth() { return ForThisScreen().maxWidth; }
-int ThumbnailMaxHeight() { return ForThisScreen().maxHeight; }
+int ThumbnailMaxWidth() { return ThumbnailSlotFor(DesktopNow()).width(); }
+int ThumbnailMaxHeight() { return ThumbnailSlotFor(DesktopNow()).height(); }
 
 int ThumbnailReadsBegun() { return ThumbnailQueue::Shared().Begun(); }
 

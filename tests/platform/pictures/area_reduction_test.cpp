@@ -20,12 +20,18 @@ constexpr std::uint32_t kUnwritten = 0x12345678u;
 
 std::uint32_t Grey(std::uint32_t level) { return 0xff000000u | level << 16 | level << 8 | level; }
 
-// Feeds `pixels` (width x height, top row first) through the reduction.
+// Feeds `pixels` (width x height, top row first) through the reduction,
+// each row from an allocation of its own, so that under the sanitizer a
+// read past a row's right edge stops the test.
 std::vector<std::uint32_t> Reduce(const std::vector<std::uint32_t>& pixels, int width, int height, int outWidth,
                                   int outHeight) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(outWidth) * outHeight, kUnwritten);
   forms::AreaReduction reduction(width, height, outWidth, outHeight, out.data(), outWidth);
-  for (int y = 0; y < height; ++y) reduction.AddRow(pixels.data() + static_cast<std::size_t>(y) * width);
+  for (int y = 0; y < height; ++y) {
+    const auto first = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+    const std::vector<std::uint32_t> row(first, first + width);
+    reduction.AddRow(row.data());
+  }
   EXPECT_TRUE(reduction.done());
   return out;
 }
@@ -124,6 +130,22 @@ TEST(AreaReduction, AFlatColourComesOutExactly) {
       EXPECT_EQ(off, got.end()) << s << ", colour " << std::hex << colour << ": pixel " << std::dec
                                 << (off - got.begin()) << " is " << std::hex << (off != got.end() ? *off : 0);
     }
+}
+
+// Every narrow width onto every narrower one: the vector path gathers a
+// fixed number of pixels for each reduced one, and where a span ends at the
+// row's right edge it must start that many before it, never read past it
+// (the sanitizer's build of these tests sees any such read).
+TEST(AreaReduction, GathersNothingPastARowsRightEdge) {
+  const std::uint32_t colour = 0xff336699u;
+  for (int width = 1; width <= 48; ++width)
+    for (int outWidth = 1; outWidth <= width; ++outWidth)
+      for (const int outHeight : {1, 2, 3}) {
+        const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * 3, colour);
+        EXPECT_EQ(Reduce(pixels, width, 3, outWidth, outHeight),
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(outWidth) * outHeight, colour))
+            << width << " onto " << outWidth << " across, 3 onto " << outHeight << " down";
+      }
 }
 
 // A bitmap the fuzzer found, reduced as the preview reduced it: 34 rows

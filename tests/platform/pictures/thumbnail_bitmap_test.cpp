@@ -105,8 +105,8 @@ TEST_P(ThumbnailBitmapTest, GivesTheAreaAverageOfTheDecodedPicture) {
   const std::string path = Write(dir.filePath("p.bmp"), c, [&](int x, int y) { return Colour(x, y, c.bits == 32); });
   const QImage full = forms::LoadPicture(path).data()->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const forms::PictureFile file(path);
-  std::optional<std::size_t> fullBytes;
-  const std::optional<QImage> got = forms::ReadBitmapReduced(file, c.maxWidth, c.maxHeight, &fullBytes);
+  const std::optional<QImage> got =
+      forms::ReadBitmapReduced(file, forms::PlanBitmapThumbnail(file, QSize(c.maxWidth, c.maxHeight)));
   ASSERT_TRUE(got.has_value());
   // Sides up to twice the slot's are kept: the slot's smooth drawing
   // takes them in whole.
@@ -161,8 +161,8 @@ TEST_P(ThumbnailBitmapTest, AFlatColourComesOutExactly) {
   const std::string path = Write(dir.filePath("flat.bmp"), c, [&](int, int) { return colour; });
   const QImage full = forms::LoadPicture(path).data()->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const forms::PictureFile file(path);
-  std::optional<std::size_t> fullBytes;
-  const std::optional<QImage> got = forms::ReadBitmapReduced(file, c.maxWidth, c.maxHeight, &fullBytes);
+  const std::optional<QImage> got =
+      forms::ReadBitmapReduced(file, forms::PlanBitmapThumbnail(file, QSize(c.maxWidth, c.maxHeight)));
   ASSERT_TRUE(got.has_value());
   const QImage reduced = got->convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QRgb decoded = full.pixel(0, 0);

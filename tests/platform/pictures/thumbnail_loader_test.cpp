@@ -285,6 +285,34 @@ TEST_F(ThumbnailLoaderTest, HugePicturesDeclaredByTinyFilesGiveWhatLoadPictureGi
   EXPECT_NO_THROW(forms::LoadPicture(overLimit));
 }
 
+// Bitmaps that once cost a reader far more than they hold, as they were
+// found (a sparse file made as long as the header says where that is what
+// it takes): each is refused or shown at once, in the main window and as a
+// thumbnail alike. A row of a quarter billion pixels is refused by both,
+// a profile of four gigabytes is ignored, and a picture of almost the whole
+// limit in full keeps only what is shown of it.
+TEST_F(ThumbnailLoaderTest, FindingsAreRefusedOrShownAtOnce) {
+  const struct {
+    const char* finding;
+    qint64 extendTo;
+    int error;
+  } rows[] = {
+      {"one-row-of-a-quarter-billion-pixels", 0, forms::kErrOutOfMemory},
+      {"profile-of-four-gigabytes", qint64{14} + 128 + 0xFFFFFFF0, 0},
+      {"almost-the-whole-limit", 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.finding);
+    const QString copy = dir.filePath(row.finding);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIXMORA_FINDINGS_DIR "/") + row.finding, copy));
+    if (row.extendTo > 0) {
+      ASSERT_TRUE(QFile(copy).resize(row.extendTo));
+    }
+    EXPECT_EQ(LoadPictureError(copy.toStdString()), row.error);
+    EXPECT_EQ(Look(forms::LoadThumbnail(copy.toStdString())).error, row.error);
+  }
+}
+
 // Thumbnails let go before their reads began (a page left before it was
 // painted) are never read; one still held is read as usual.
 TEST_F(ThumbnailLoaderTest, ThumbnailsLetGoBeforeTheirReadsBeganAreNeverRead) {

@@ -64,6 +64,29 @@ struct Rows {
 
 }  // namespace
 
+bool RowsAreIndependent(Encoding encoding) noexcept {
+  switch (encoding) {
+    case Encoding::kIndexed:
+    case Encoding::kMasked16:
+    case Encoding::kBgr24:
+    case Encoding::kBgrx32:
+    case Encoding::kBgra32:
+    case Encoding::kMasked32:
+    case Encoding::kBgra64:
+      return true;
+    case Encoding::kRle8:
+    case Encoding::kRle4:
+    case Encoding::kRle24:
+    case Encoding::kHuffman1d:
+    case Encoding::kEmbeddedJpeg:
+    case Encoding::kEmbeddedPng:
+      return false;
+  }
+  return false;
+}
+
+void detail::DropWindow::operator()(SourceWindow* window) const noexcept { delete window; }
+
 Outcome DecodeRows(const ByteSource& source, const Layout& layout, int first_row, int row_count, const Target& target,
                    const DecodeOptions& options) {
   Outcome outcome;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "bitmap_source.h"
 
@@ -44,6 +45,12 @@ enum class Encoding {
   kEmbeddedJpeg,
   kEmbeddedPng,
 };
+
+// Whether every stored row of `encoding` decodes on its own and lies where
+// its number says, so that any range of rows can be read without the rest.
+// A compressed stream tells where its rows lie only as it is read; an
+// embedded stream is no rows of ours at all.
+bool RowsAreIndependent(Encoding encoding) noexcept;
 
 struct ChannelMask {
   std::uint32_t mask = 0;
@@ -127,6 +134,36 @@ enum class AlphaForm {
   kStraight,       // the colour the file stores, exactly: for tools that write it out
 };
 
+namespace detail {
+class SourceWindow;
+struct DropWindow {
+  void operator()(SourceWindow* window) const noexcept;
+};
+}  // namespace detail
+
+// Where the decode of a compressed stream stopped: the next decode of the
+// picture, of the rows that follow in the file's order, goes on from there
+// instead of following the stream again from its start, so that reading a
+// picture a band at a time reads its stream once. Hand a fresh one to the
+// first decode and the same one to every next, of the same file; a decode
+// of any other rows follows the stream from its start as without it.
+struct StreamPlace {
+  static constexpr std::size_t kEnded = SIZE_MAX;
+
+  int next_row = -1;       // the stored row a decode must start at to go on from here
+  std::size_t offset = 0;  // of the next operation, in bits for Huffman codes; kEnded: the stream ended
+  int x = 0, y = 0;        // where that operation paints, in stored rows
+  // What was read of the stream and not yet decoded: every byte is read once.
+  std::unique_ptr<detail::SourceWindow, detail::DropWindow> window;
+
+  void Set(int next, std::size_t at, int to_x, int to_y) {
+    next_row = next;
+    offset = at;
+    x = to_x;
+    y = to_y;
+  }
+};
+
 struct DecodeOptions {
   AlphaForm alpha = AlphaForm::kPremultiplied;
   // Upper bound on worker threads for large uncompressed and run-length
@@ -144,6 +181,9 @@ struct DecodeOptions {
   // come out transparent need not be written: a small file declaring a large
   // picture then touches no more memory than it paints.
   bool target_is_zeroed = false;
+  // Where a compressed stream goes on from, and is left for the next
+  // decode (when given): such a decode runs on the calling thread only.
+  StreamPlace* place = nullptr;
 };
 
 struct Outcome {

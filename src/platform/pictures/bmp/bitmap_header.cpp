@@ -275,14 +275,19 @@ Error ReadPalette(const InfoHeader& info, std::size_t palette_at, std::size_t ro
   return Error::kNone;
 }
 
+// The largest profiles in use (printers' CMYK tables) take a few
+// megabytes; a larger one is no profile anyone wrote, and reading it would
+// cost more than the picture.
+constexpr std::size_t kMaxProfileBytes = std::size_t{8} << 20;
+
 // A V5 profile, located from the start of the info header (`info_offset`
-// in the file). A profile pointing outside the file is ignored rather than
-// losing the picture.
+// in the file). A profile pointing outside the file, or larger than any
+// real one, is ignored rather than losing the picture.
 void FindProfile(const InfoHeader& info, std::size_t info_offset, std::size_t file_size, Layout* layout) {
   if (info.size < 124 || info.Field(56) != kProfileEmbedded) return;
   const std::size_t at = info_offset + static_cast<std::size_t>(info.Field(112));
   const std::size_t length = info.Field(116);
-  if (length > 0 && detail::FitsWithin(at, length, file_size)) {
+  if (length > 0 && length <= kMaxProfileBytes && detail::FitsWithin(at, length, file_size)) {
     layout->icc_offset = at;
     layout->icc_size = length;
   }

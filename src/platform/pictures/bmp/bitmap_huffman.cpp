@@ -50,7 +50,12 @@ const Table& Codes(bool white) {
 // holds the longest code ahead unless the file ends first.
 class BitReader {
  public:
-  BitReader(SourceWindow& in, std::size_t offset) : in_(in), offset_(offset) { Refill(); }
+  // From bit `bit` (most significant first) of the byte at `offset`.
+  BitReader(SourceWindow& in, std::size_t offset, std::size_t bit = 0) : in_(in), offset_(offset), pos_(bit) {
+    Refill();
+  }
+  // The bit the next code starts at, counted from the file's start.
+  std::size_t Bit() const { return offset_ * 8 + pos_; }
   bool AtEnd() {
     Ensure();
     return pos_ >= bits_;
@@ -142,16 +147,23 @@ bool ReadLine(BitReader& in, const Layout& layout, Out& out) {
 bool DecodeHuffman1d(const ByteSource& source, const Layout& layout, const StoredRows& rows,
                      const DecodeOptions& options) {
   // A code is 13 bits at most, so three bytes hold one wherever it starts.
-  SourceWindow window(source, std::max<std::size_t>(options.bytes_per_read, 3));
-  BitReader in(window, layout.pixel_offset);
-  // Where a row's codes start is known only from the rows before it: those
-  // before the range are read and dropped.
-  StreamTracker before(layout.width, rows.first);
-  bool more = true;
-  while (more && !before.Done()) more = ReadLine(in, layout, before);
+  StreamPlace* const place = options.place;
+  std::unique_ptr<SourceWindow, DropWindow> own;
+  SourceWindow& window = KeptWindow(place, own, source, std::max<std::size_t>(options.bytes_per_read, 3));
+  const bool goes_on = place && rows.first != 0 && place->next_row == rows.first;
+  bool more = !goes_on || place->offset != StreamPlace::kEnded;
+  const std::size_t bit = goes_on && more ? place->offset : layout.pixel_offset * 8;
+  BitReader in(window, bit / 8, bit % 8);
+  if (!goes_on) {
+    // Where a row's codes start is known only from the rows before it:
+    // those before the range are read and dropped.
+    StreamTracker before(layout.width, rows.first);
+    while (more && !before.Done()) more = ReadLine(in, layout, before);
+  }
   StreamCursor out(layout, rows, options.target_is_zeroed);
   while (more && !out.Done()) more = ReadLine(in, layout, out);
   out.Finish();
+  if (place) place->Set(rows.last, more ? in.Bit() : StreamPlace::kEnded, 0, rows.last);
   return out.opaque();
 }
 

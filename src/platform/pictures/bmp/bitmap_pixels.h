@@ -11,10 +11,12 @@ constexpr std::uint32_t Opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-// round(c * a / 255), exact for 8-bit c and a.
+// round(c * a / 255), exact for 8-bit c and a: the half goes in before
+// the division by 255 is approximated, not after, or 24 pairs come out a
+// level low.
 constexpr std::uint32_t MulAlpha(std::uint32_t c, std::uint32_t a) noexcept {
-  const std::uint32_t t = c * a;
-  return (t + (t >> 8) + 128) >> 8;
+  const std::uint32_t t = c * a + 128;
+  return (t + (t >> 8)) >> 8;
 }
 
 constexpr std::uint32_t Premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) noexcept {

@@ -22,21 +22,22 @@ namespace {
 // head and its padding. A window holding this much holds any operation.
 constexpr std::size_t kLongestOp = 2 + 255 * 3 + 1;
 
-constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoOp = StreamPlace::kEnded;
 
 std::uint32_t Bgr(const std::uint8_t* bytes) { return Opaque(bytes[2], bytes[1], bytes[0]); }
 
 // Follows the stream from `offset` until `out` is done or the stream ends.
 // `at_op(offset, out)` comes before each operation; it stops the walk by
-// returning false.
+// returning false. Gives the offset of the operation it stopped before, or
+// kNoOp when the stream ended.
 template <Encoding kEncoding, class Out, class AtOp>
-void Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, AtOp&& at_op) {
+std::size_t Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, AtOp&& at_op) {
   const auto& palette = layout.palette;
   for (;;) {
     // Operations are taken whole from the window, which moves on before one
     // that might not be, unless the file ends inside it.
     const std::size_t have = in.Get(offset, kLongestOp, in.capacity());
-    if (have < 2) return;
+    if (have < 2) return kNoOp;
     const std::uint8_t* const base = in.At(offset);
     const std::uint8_t* const end = base + have;
     const std::uint8_t* const moves_on = have < kLongestOp ? end : end - kLongestOp;
@@ -45,7 +46,9 @@ void Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, 
 
     while (op <= moves_on) {
       const std::size_t at = offset + static_cast<std::size_t>(op - base);
-      if (out.Done() || left() < 2 || !at_op(at, out)) return;
+      if (out.Done()) return at;
+      if (left() < 2) return kNoOp;
+      if (!at_op(at, out)) return at;
       const int count = op[0];
       const unsigned value = op[1];
       if (count > 0) {
@@ -60,7 +63,7 @@ void Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, 
           });
           op += 2;
         } else {
-          if (left() < 4) return;
+          if (left() < 4) return kNoOp;
           out.Run(Bgr(op + 1), count);
           op += 4;
         }
@@ -70,9 +73,9 @@ void Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, 
       if (value == 0) {
         out.NextLine();
       } else if (value == 1) {
-        return;
+        return kNoOp;
       } else if (value == 2) {
-        if (left() < 2) return;
+        if (left() < 2) return kNoOp;
         out.Delta(op[0], op[1]);
         op += 2;
       } else {
@@ -99,7 +102,7 @@ void Walk(const Layout& layout, SourceWindow& in, std::size_t offset, Out& out, 
             for (int i = 0; i < m; ++i) dst[i] = Bgr(src + 3 * i);
           });
         }
-        if (!whole || left() < padded) return;
+        if (!whole || left() < padded) return kNoOp;
         op += padded;
       }
     }
@@ -121,6 +124,12 @@ class RleDecode {
       : source_(source), layout_(layout), options_(options), read_size_(std::max(options.bytes_per_read, kLongestOp)) {}
 
   bool Run(const StoredRows& rows) {
+    if (StreamPlace* place = options_.place) {
+      const BandStartPoint start = rows.first == 0                 ? BandStartPoint{layout_.pixel_offset, 0, 0}
+                                   : place->next_row == rows.first ? BandStartPoint{place->offset, place->x, place->y}
+                                                                   : Scan(rows, 1)[0];
+      return Band(start, rows, place);
+    }
     const unsigned bands = BandsFor(layout_, rows, options_);
     if (bands <= 1 && rows.first == 0) return Band({layout_.pixel_offset, 0, 0}, rows);
     const std::vector<BandStartPoint> starts = Scan(rows, bands);
@@ -152,15 +161,19 @@ class RleDecode {
     return starts;
   }
 
-  // Paints `rows` from `start`; true when all came out opaque.
-  bool Band(const BandStartPoint& start, const StoredRows& rows) const {
+  // Paints `rows` from `start`, and notes in `place` (when given) where
+  // the stream goes on; true when all came out opaque.
+  bool Band(const BandStartPoint& start, const StoredRows& rows, StreamPlace* place = nullptr) const {
     StreamCursor out(layout_, rows, options_.target_is_zeroed);
+    std::size_t next = kNoOp;
     if (start.op != kNoOp) {
       out.MoveTo(start.x, start.y);
-      SourceWindow in(source_, read_size_);
-      Walk<kEncoding>(layout_, in, start.op, out, [](std::size_t, const StreamCursor&) { return true; });
+      std::unique_ptr<SourceWindow, DropWindow> own;
+      SourceWindow& in = KeptWindow(place, own, source_, read_size_);
+      next = Walk<kEncoding>(layout_, in, start.op, out, [](std::size_t, const StreamCursor&) { return true; });
     }
     out.Finish();
+    if (place) place->Set(rows.last, next, out.beyond_x(), out.beyond_y());
     return out.opaque();
   }
 

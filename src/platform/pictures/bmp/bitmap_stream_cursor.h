@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "bitmap_bands.h"
@@ -79,6 +80,11 @@ class StreamCursor : public StreamPosition {
 
   // Moves to (x, y) of the stream's own row order, filling what lies between.
   void MoveTo(long long x, long long y) {
+    if (!Done() && y >= last_) {
+      // Where the stream goes on, past these rows.
+      beyond_x_ = static_cast<int>(std::min<long long>(x, width_));
+      beyond_y_ = static_cast<int>(std::min<long long>(y, INT_MAX));
+    }
     int to_x, to_y;
     Aim(x, y, &to_x, &to_y);
     while (y_ < to_y) {
@@ -98,6 +104,9 @@ class StreamCursor : public StreamPosition {
   void Finish() { MoveTo(0, last_); }
 
   bool opaque() const { return !gaps_; }
+  // Where the stream's next operation paints, once the cursor is done.
+  int beyond_x() const { return beyond_x_; }
+  int beyond_y() const { return beyond_y_; }
 
  private:
   void SetRow() {
@@ -114,6 +123,7 @@ class StreamCursor : public StreamPosition {
   bool zeroed_;
   std::uint32_t* row_ = nullptr;
   bool gaps_ = false;
+  int beyond_x_ = 0, beyond_y_ = 0;
 };
 
 // Follows a stream without painting, for the scan that finds where each

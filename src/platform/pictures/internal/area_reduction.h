@@ -1,8 +1,9 @@
-// A picture reduced by area averaging as its rows come, top first: each
-// reduced pixel is the average of the source pixels its area covers, those
-// it covers in part by the share of them it covers. One-pixel stripes come
-// out grey, where taking every n-th pixel would keep one colour. Only the
-// reduced rows being gathered are held, never the source picture.
+// A picture reduced by area averaging as its rows come, top first or bottom
+// first: each reduced pixel is the average of the source pixels its area
+// covers, those it covers in part by the share of them it covers. One-pixel
+// stripes come out grey, where taking every n-th pixel would keep one
+// colour. Only the reduced rows being gathered are held, never the source
+// picture.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,11 @@ class AreaReduction {
   // picture that declares many more rows than its file holds costs no
   // more than the rows it does hold.
   void AddTransparentRows(int count);
+
+  // Rows come from the picture's bottom up, as most bitmap files store
+  // them; asked before the first row. The reduction is the same: shares
+  // are exact, and the spans of a side mirror each other end to end.
+  void RowsComeBottomFirst() { bottomFirst_ = true; }
 
   // Every reduced row has been written.
   bool done() const { return current_ >= outHeight_; }
@@ -62,7 +68,15 @@ class AreaReduction {
   void FinishRowVector();
 
   // The last source row reduced row `y` takes any of.
-  int LastRowOf(int y) const { return down_[y].after >= 0 ? down_[y].after : down_[y].fullTo - 1; }
+  int LastRowOf(int y) const {
+    const Span& span = down_[static_cast<std::size_t>(y)];
+    return span.after >= 0 ? span.after : span.fullTo - 1;
+  }
+
+  // Where reduced row `y`, counted in the order the rows come, is written.
+  std::uint32_t* Line(int y) const {
+    return out_ + static_cast<std::size_t>(bottomFirst_ ? outHeight_ - 1 - y : y) * outStride_;
+  }
 
   void AddRowExact(const std::uint32_t* row);
   void FinishRow();
@@ -87,6 +101,7 @@ class AreaReduction {
   std::vector<int> firsts_;
   std::vector<std::uint16_t> weights_;
   std::vector<std::int32_t> currentVector_, followingVector_;
+  bool bottomFirst_ = false;
   int next_ = 0;     // the source row AddRow takes next
   int current_ = 0;  // the reduced row being gathered
 };

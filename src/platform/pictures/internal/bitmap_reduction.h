@@ -1,5 +1,6 @@
-// A bitmap decoded a band of rows at a time, top first, and reduced by area
-// averaging as the rows come: the whole picture never exists in memory.
+// A bitmap decoded a band of rows at a time, in the file's order, and
+// reduced by area averaging as the rows come: the whole picture never
+// exists in memory.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,21 @@
 
 namespace forms {
 
-// Stored rows of these are independent, and lie where their number says.
-bool IsUncompressed(bmp::Encoding encoding);
+// Changes a band's decoded rows in place: `count` rows of the picture's
+// width, one after another, the first of them picture row `firstRow`.
+using BandTransform = std::function<void(int firstRow, std::uint32_t* rows, int count)>;
 
 // Decodes `layout`'s picture from `file` into `band` (`bandRows` rows of
 // `layout.width` pixels) a band at a time, and hands every row to
-// `reduction` and, with its row number, to `eachRow` (when given). Rows of
-// an uncompressed file that it holds no pixels for at all are not decoded:
+// `reduction` and, with its row number, to `eachRow` (when given), after
+// `transform` (when given) has changed the band's rows. Rows of an
+// uncompressed file that it holds no pixels for at all are not decoded:
 // they go to the reduction as transparent rows, and to `eachRow` as
 // nullptr, so that a file declaring far more rows than it holds costs no
 // more than the rows it holds.
 bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
                            std::uint32_t* band, int bandRows, AreaReduction& reduction,
-                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow = {});
+                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow = {},
+                           const BandTransform& transform = {});
 
 }  // namespace forms

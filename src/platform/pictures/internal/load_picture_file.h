@@ -6,7 +6,7 @@
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
 #include "platform/pictures/internal/picture_file.h"
-#include "platform/pictures/internal/screen_sized_bitmap.h"
+#include "platform/pictures/internal/read_plan.h"
 #include "platform/pictures/picture.h"
 
 namespace forms {

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/pictures/bmp/bitmap_decoder.h"
+#include "platform/pictures/internal/read_plan.h"
 #include "platform/pictures/native/picture_data.h"
 
 namespace forms {
@@ -20,13 +21,13 @@ namespace forms {
 QImage ReadWithQt(std::span<const std::uint8_t> bytes, const char* format, std::size_t limit_bytes,
                   bmp::AlphaForm alpha = bmp::AlphaForm::kPremultiplied);
 
-// Reads the JPEG stream `bytes` of a picture larger than `screen` allows to
-// keep whole into `data`'s overview, with the reader's own scaled decoding,
-// and its corner: each min(picture, screen) each way, so that memory goes
-// to no more than the screen shows. False, reading nothing, when the
-// picture is to be kept whole: it is no larger than `wholeUpTo` bytes
-// decoded, or than the screen each way. Raises 481 when the reader fails.
-bool ReadJpegScreenSized(std::span<const std::uint8_t> bytes, QSize screen, std::size_t wholeUpTo, PictureData* data);
+// Reads the JPEG stream `bytes` of a picture larger than `bound` allows to
+// keep whole into `data`'s overview and its corner, as the read plan says:
+// each min(picture, screens) each way, so that memory goes to no more than
+// the screens show. False, reading nothing, when the picture is to be kept
+// whole. Raises 481 when the reader fails, 7 when memory runs out.
+bool ReadJpegScreenSized(std::span<const std::uint8_t> bytes, const ScreenBound& bound, std::size_t limit,
+                         PictureData* data);
 
 // The format name Qt's readers know the content by, or nullptr when it is
 // none of the non-bitmap formats LoadPicture accepts.

@@ -4,31 +4,33 @@
 #pragma once
 
 #include <QImage>
-#include <cstddef>
+#include <QSize>
 #include <optional>
 
-#include "platform/pictures/bmp/bitmap_source.h"
+#include "platform/pictures/bmp/bitmap_decoder.h"
+#include "platform/pictures/internal/read_plan.h"
 
 namespace forms {
 
-// How many pixels a side of `side` keeps in a thumbnail for slots of at
-// most `slot`. Slots draw their pictures smoothly; the largest one takes in
-// every pixel of a side up to twice as long as its own, as it would those
-// of a copy averaged down, and smaller ones sample either alike. Only a
-// longer side is averaged down, to the slot's: for the others the copy
-// cost more than the file's decode, and saved nothing a user could see.
-int ThumbnailSide(int side, int slot);
+// What reading a thumbnail of a file takes, before any of it is read.
+struct PlannedThumbnail {
+  // kNotBitmap for a file that is no bitmap; another error for a bitmap
+  // this path does not read, which `LoadPicture` then reads, and says what
+  // is wrong with it.
+  bmp::Error error = bmp::Error::kNotBitmap;
+  bmp::Layout layout;
+  ReadPlan plan;
+};
 
-// The picture of the bitmap in `file` as a thumbnail for slots of at most
-// `maxWidth` x `maxHeight`: each side as ThumbnailSide says, reduced by
-// area averaging (a picture that keeps both sides is decoded straight into
-// its thumbnail).
-// Gives nothing when the file is not one this path reads (no bitmap, a
-// damaged or compressed one, or one with a colour profile): `LoadPicture`
-// then reads it, and says what is wrong with it. `fullBytes` tells what
-// that would take in full as the headers say: 0 for a bitmap `LoadPicture`
-// refuses before it takes any memory, nothing when the file is no bitmap.
-std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, int maxWidth, int maxHeight,
-                                        std::optional<std::size_t>* fullBytes);
+// The plan for a thumbnail of the bitmap in `file` for slots of at most
+// `slot`, within the picture memory limit.
+PlannedThumbnail PlanBitmapThumbnail(const bmp::ByteSource& file, QSize slot);
+
+// The thumbnail `planned` (a kThumbnail plan) describes: each side as
+// ThumbnailSide says, reduced by area averaging, the embedded profile
+// applied to the rows before they are averaged (a picture that keeps both
+// sides is decoded straight into its thumbnail). Nothing when the decoder
+// fails, or the memory cannot be had.
+std::optional<QImage> ReadBitmapReduced(const bmp::ByteSource& file, const PlannedThumbnail& planned);
 
 }  // namespace forms

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -181,6 +182,36 @@ TEST(DecodeToolFailure, OneLineOnStandardErrorAndStatusOne) {
     EXPECT_EQ(run.err.count('\n'), 1);
   }
   EXPECT_EQ(Decode(dir.filePath("missing.bmp").toStdString()).status, 1);
+}
+
+// In an address space of 1400 MB: a picture of almost the whole limit is
+// decoded, but its converted copy finds no memory, and the tool says so
+// instead of writing an empty picture; a row wider than a picture holds is
+// refused before it is read; a profile declared four gigabytes long is
+// ignored, and the pixel beside it written.
+TEST(DecodeToolFailure, MemoryRunningOutIsAnError) {
+  QTemporaryDir dir;
+  auto finding = [&](const char* name, qint64 extendTo) {
+    const QString copy = dir.filePath(name);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(PIXMORA_FINDINGS_DIR "/") + name, copy));
+    if (extendTo > 0) {
+      EXPECT_TRUE(QFile(copy).resize(extendTo));
+    }
+    QProcess p;
+    p.start("prlimit", {"--as=1400000000", PIXMORA_DECODE, copy});
+    p.waitForFinished(30000);
+    return ToolRun{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+  };
+  const ToolRun large = finding("almost-the-whole-limit", 0);
+  EXPECT_EQ(large.status, 1);
+  EXPECT_TRUE(large.out.isEmpty());
+  EXPECT_TRUE(large.err.endsWith("Out of memory (error 7)\n")) << large.err.toStdString();
+  const ToolRun row = finding("one-row-of-a-quarter-billion-pixels", 0);
+  EXPECT_EQ(row.status, 1);
+  EXPECT_TRUE(row.err.endsWith("Out of memory (error 7)\n")) << row.err.toStdString();
+  const ToolRun profile = finding("profile-of-four-gigabytes", qint64{14} + 128 + 0xFFFFFFF0);
+  EXPECT_EQ(profile.status, 0) << profile.err.toStdString();
+  EXPECT_EQ(PamPixels(profile.out, 1, 1).size(), 1u);
 }
 
 TEST(DecodeToolOptions, HelpAndVersionAnswerOnStandardOutput) {

@@ -161,6 +161,34 @@ TEST(Decoder, IconsAndBitmapsAreNotEachOther) {
 
 // Every prefix of a good file: never a crash or a read past the end; cut in
 // the headers or palette it is damaged, cut in the pixels it still decodes.
+// Every colour level beside every alpha level, one pair a pixel, through
+// the 32-bit path with an alpha mask: each must premultiply to
+// round(c * a / 255), the lowest levels and the ties alike.
+TEST(Decoder, PremultipliesEveryColourAndAlphaPairExactly) {
+  bmp_test::BitmapHeaders headers;
+  headers.header_size = 56;
+  headers.compression = 3;
+  headers.width = 256;
+  headers.height = -256;
+  headers.bits_per_pixel = 32;
+  headers.masks[0] = 0xFF0000;
+  headers.masks[1] = 0xFF00;
+  headers.masks[2] = 0xFF;
+  headers.masks[3] = 0xFF000000;
+  bmp_test::Bytes pixels;
+  std::vector<std::uint32_t> expected;
+  for (int colour = 0; colour < 256; ++colour)
+    for (int alpha = 0; alpha < 256; ++alpha) {
+      const auto c = static_cast<std::uint8_t>(colour), a = static_cast<std::uint8_t>(alpha);
+      pixels.insert(pixels.end(), {c, static_cast<std::uint8_t>(255 - c), c, a});
+      expected.push_back(bmp_test::Premultiply({c, static_cast<std::uint8_t>(255 - c), c, a}));
+    }
+  const Decoded d = DecodeAll(bmp_test::AssembleBitmap(headers, pixels));
+  ASSERT_EQ(d.error, bmp::Error::kNone);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(d.pixels[i], expected[i]) << "colour " << i / 256 << ", alpha " << i % 256;
+}
+
 TEST(Decoder, EveryTruncationIsSafe) {
   for (const FixtureCase& c : bmp_test::AllCases()) {
     if (c.expect != Expect::kPicture) continue;

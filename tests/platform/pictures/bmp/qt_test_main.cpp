@@ -8,7 +8,8 @@
 #include "platform/pictures/native/qt_reader_limit.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen, with the screens a test run may configure for it.
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   forms::KeepHeapForPictures();
   forms::LiftQtReaderLimit();  // as the program does at start-up

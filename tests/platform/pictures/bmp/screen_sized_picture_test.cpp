@@ -1,6 +1,7 @@
 // A bitmap larger than a few screens, as the viewer loads it: its overview
 // against an area average computed here, its top left corner against the
-// picture itself, whatever the encoding, and the sizes it reports.
+// picture itself, whatever the encoding, and the sizes it reports; each as
+// large as the screens together show.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,14 @@ QSize LargestScreen() {
   return largest;
 }
 
+// What a window spanning every screen shows: the rectangle around them all,
+// in device pixels (the screens here are side by side, of one density).
+QSize Desktop() {
+  QRect around;
+  for (const QScreen* s : QGuiApplication::screens()) around |= s->geometry();
+  return (QSizeF(around.size()) * QGuiApplication::screens().front()->devicePixelRatio()).toSize();
+}
+
 using bmp_test::ErrorOf;
 
 class ScreenSizedPicture : public testing::TestWithParam<Case> {
@@ -189,7 +199,7 @@ TEST_P(ScreenSizedPicture, KeepsTheOverviewAndTheCornerOfTheScreensSize) {
   EXPECT_EQ(picture.PixelWidth(), kWidth);
   EXPECT_EQ(picture.PixelHeight(), kHeight);
   const forms::PictureData& data = *picture.data();
-  const QSize kept = LargestScreen().boundedTo(QSize(kWidth, kHeight));
+  const QSize kept = Desktop().boundedTo(QSize(kWidth, kHeight));
   ASSERT_TRUE(data.image.isNull()) << "not kept whole";
   ASSERT_EQ(data.overview.size(), kept);
   ASSERT_EQ(data.corner.size(), kept);
@@ -267,21 +277,50 @@ TEST_F(ScreenSizedPicture, TheMemoryLimitHoldsWhatIsKept) {
   const forms::Picture wide = forms::LoadPicture(rows[0].path);
   EXPECT_EQ(wide.PixelWidth(), 18000);
   EXPECT_EQ(wide.PixelHeight(), 16000);
-  EXPECT_LE(wide.data()->keptBytes(), std::size_t{8} * LargestScreen().width() * LargestScreen().height());
+  // At most four screens' worth, however many there are.
+  EXPECT_LE(wide.data()->keptBytes(), std::size_t{16} * LargestScreen().width() * LargestScreen().height());
   EXPECT_EQ(wide.data()->overview.pixel(0, 0), qRgb(0, 0, 0));
 }
 
-// An embedded JPEG stream is read by its reader's own scaled decoding into
-// the overview, and its corner clipped from it; an embedded PNG can only be
-// read whole, and is held against the limit whole.
-TEST_F(ScreenSizedPicture, EmbeddedStreams) {
-  QImage smooth(kWidth, kHeight, QImage::Format_RGB32);
+// A profile brings the pixels to the display's colours before they are
+// averaged, and the corner's too: in linear light, grey 128 is sRGB 188,
+// so columns of it beside black average to half of 188, where averaging
+// first and converting the average would give the sRGB of linear 64, 137.
+TEST_F(ScreenSizedPicture, ThePictureIsConvertedBeforeItIsAveraged) {
+  bmp_test::BitmapHeaders hd = bmp_test::WithLinearLightProfile({});
+  hd.width = kWidth;
+  hd.height = kHeight;
+  const std::size_t stride = bmp_test::RowBytes(kWidth, 24);
+  Bytes pixels(stride * kHeight, 0);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) smooth.setPixel(x, y, qRgb(x * 255 / kWidth, y * 255 / kHeight, 128));
+    for (int x = 0; x < kWidth; x += 2) std::fill_n(&pixels[y * stride + 3 * x], 3, 128);
+  const forms::Picture picture =
+      forms::LoadPicture(bmp_test::Save(dir_, "profile.bmp", bmp_test::AssembleBitmap(hd, pixels)));
+  const forms::PictureData& data = *picture.data();
+  ASSERT_TRUE(data.image.isNull()) << "not kept whole";
+  EXPECT_NEAR(data.corner.pixelColor(0, 0).red(), 188, 2);
+  EXPECT_EQ(data.corner.pixelColor(1, 0).red(), 0);
+  // Each overview pixel takes two and a half columns: their mean over a row.
+  double sum = 0;
+  for (int x = 0; x < data.overview.width(); ++x) sum += data.overview.pixelColor(x, 0).green();
+  EXPECT_NEAR(sum / data.overview.width(), 94, 2);
+}
+
+// An embedded JPEG stream's overview is the area average of the picture
+// it decodes to, one-pixel lines and all, and its corner that picture's;
+// only where the whole would not fit in the limit beside them does the
+// reader's own scaled decoding make them. An embedded PNG can only be read
+// whole, and is held against the limit whole.
+TEST_F(ScreenSizedPicture, EmbeddedStreams) {
+  QImage drawn(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      drawn.setPixel(x, y, x % 9 == 0 ? qRgb(0, 0, 0) : qRgb(x * 255 / kWidth, y * 255 / kHeight, 128));
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(smooth.save(&buffer, "jpeg", 95));
+  ASSERT_TRUE(drawn.save(&buffer, "jpeg", 95));
+  const QImage decoded = QImage::fromData(jpeg, "jpeg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
   auto embed = [&](const char* name, const QByteArray& stream, std::uint32_t compression) {
     bmp_test::BitmapHeaders hd;
     hd.width = kWidth;
@@ -291,16 +330,28 @@ TEST_F(ScreenSizedPicture, EmbeddedStreams) {
     hd.size_image = static_cast<std::uint32_t>(stream.size());
     return bmp_test::Save(dir_, name, bmp_test::AssembleBitmap(hd, Bytes(stream.begin(), stream.end())));
   };
-  const forms::Picture picture = forms::LoadPicture(embed("jpeg.bmp", jpeg, 4));
-  EXPECT_EQ(picture.PixelWidth(), kWidth);
-  EXPECT_EQ(picture.PixelHeight(), kHeight);
-  const QSize kept = LargestScreen().boundedTo(QSize(kWidth, kHeight));
-  ASSERT_TRUE(picture.data()->image.isNull());
-  ASSERT_EQ(picture.data()->corner.size(), kept);
-  ASSERT_EQ(picture.data()->overview.size(), kept);
-  const QImage average = AreaAverage(smooth.convertToFormat(QImage::Format_ARGB32_Premultiplied), kept);
-  EXPECT_LE(WorstDifference(picture.data()->corner, smooth.copy(QRect(QPoint(0, 0), kept))), 6);
-  EXPECT_LE(WorstDifference(picture.data()->overview, average), 6);
+  const std::string embeddedJpeg = embed("jpeg.bmp", jpeg, 4);
+  const QSize kept = Desktop().boundedTo(QSize(kWidth, kHeight));
+  const QImage decodedCorner = decoded.copy(QRect(QPoint(0, 0), kept));
+  for (const char* limitMb : {"1024", "12"}) {
+    SCOPED_TRACE(limitMb);
+    qputenv("PIXMORA_PICTURE_MEMORY_MB", limitMb);
+    const forms::Picture picture = forms::LoadPicture(embeddedJpeg);
+    EXPECT_EQ(picture.PixelWidth(), kWidth);
+    EXPECT_EQ(picture.PixelHeight(), kHeight);
+    ASSERT_TRUE(picture.data()->image.isNull());
+    ASSERT_EQ(picture.data()->corner.size(), kept);
+    ASSERT_EQ(picture.data()->overview.size(), kept);
+    const QImage corner = picture.data()->corner.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage overview = picture.data()->overview.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (std::strcmp(limitMb, "12") == 0) {
+      EXPECT_LE(WorstDifference(corner, decodedCorner), 6);
+    } else {
+      EXPECT_EQ(bmp_test::PixelsOf(corner), bmp_test::PixelsOf(decodedCorner));
+      EXPECT_LE(WorstDifference(overview, AreaAverage(decoded, kept)), 1);
+    }
+  }
+  qunsetenv("PIXMORA_PICTURE_MEMORY_MB");
 
   const Bytes png = bmp_test::PngDeclaring(3000, 3000);  // 36 MB decoded
   const std::string embeddedPng =
