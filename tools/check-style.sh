@@ -3,10 +3,11 @@
 #   check-style.sh format          every C++ file as .clang-format has it
 #   check-style.sh tidy BUILD_DIR [FOLDER...]
 #                                  clang-tidy's checks (.clang-tidy) on the
-#                                  files of FOLDER (src, tools, tests, bench
-#                                  and fuzz unless named) that BUILD_DIR
-#                                  compiles, PIXMORA_TIDY_JOBS at a time (as
-#                                  many as there are CPUs unless set)
+#                                  files that BUILD_DIR compiles directly in
+#                                  each FOLDER (or in all of src, tools,
+#                                  tests, bench and fuzz), PIXMORA_TIDY_JOBS
+#                                  at a time (as many as there are CPUs
+#                                  unless set)
 # Prints what differs and exits non-zero when anything does.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,11 +24,17 @@ case "${1:-}" in
   tidy)
     build="${2:?usage: check-style.sh tidy BUILD_DIR [FOLDER...]}"
     shift 2
-    if (($# == 0)); then set -- src tools tests bench fuzz; fi
-    folders=("$@")
+    if (($# == 0)); then
+      folders=(all)
+      patterns=('src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp')
+    else
+      folders=("$@")
+      patterns=("${folders[@]/#/:(glob)}")
+      patterns=("${patterns[@]/%//*.cpp}")
+    fi
     # Headers are checked through the files that include them. The
     # boundary's probes are meant not to compile.
-    mapfile -t listed < <(git ls-files -- "${folders[@]/%//*.cpp}" ':!tests/boundary/*_probe.cpp')
+    mapfile -t listed < <(git ls-files -- "${patterns[@]}" | grep -v -E '^tests/boundary/[^/]*_probe[.]cpp$' || true)
     # The fuzzers are a project of their own, built by clang with include
     # roots of their own: configured (not built) for their commands.
     fuzz_build="$build/tidy/fuzz-build"
@@ -41,7 +48,11 @@ case "${1:-}" in
       printf '%s\n' "${files[@]}" |
         xargs -P "${PIXMORA_TIDY_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$database" --quiet 2>/dev/null
     fi
-    echo "check-style: clang-tidy found nothing in ${#files[@]} files of ${folders[*]}"
+    if ((${#files[@]} == 0)); then
+      echo "check-style: no file of ${folders[*]} to check"
+    else
+      echo "check-style: clang-tidy found nothing in ${#files[@]} files of ${folders[*]}"
+    fi
     ;;
   *)
     echo "usage: check-style.sh format | tidy BUILD_DIR [FOLDER...]" >&2

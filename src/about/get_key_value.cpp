@@ -40,7 +40,7 @@ Boolean frmAboutType::GetKeyValue(const Long& KeyRoot, const std::string& KeyNam
 
   // The whole buffer becomes text and is cut before its first NUL, also when
   // the value holds a zero byte of its own. A buffer with no zero byte at all
-  // fails the cut as the run time's Left does with a length of -1.
+  // fails the cut as the layer's Left does with a length of -1.
   std::string text = FromAnsi(data.data(), data.size());
   const long nul = InStr(1, text, std::string(1, '\0'));
   if (nul == 0) Raise(kErrInvalidCall);

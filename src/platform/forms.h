@@ -1,5 +1,4 @@
-// Everything the program uses of the forms run time: every public header of
-// the layer.
+// Everything the program uses of the layer: every public header of it.
 #pragma once
 
 #include "platform/controls/command_button.h"

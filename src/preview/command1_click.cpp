@@ -1,4 +1,5 @@
-// Command1_Click: ten files forward (Index 0) or back (Index 1).
+// Command1_Click: a page forward (the next-page button) or back (the
+// previous-page button).
 #include "preview/form2.h"
 #include "preview/preview_state.h"
 
@@ -8,22 +9,22 @@ using namespace forms;
 
 void Form2Type::Command1_Click(Integer Index) {
   MousePointer(vbHourglass);
-  if (Index == 0) {
-    PageStart = PageStart + 10;
+  if (Index == kNextPage) {
+    PageStart = PageStart + kSlotsPerPage;
   } else {
-    PageStart = PageStart - 10;
+    PageStart = PageStart - kSlotsPerPage;
   }
-  Command1(0).Enabled(true);
-  Command1(1).Enabled(true);
+  Command1(kNextPage).Enabled(true);
+  Command1(kPreviousPage).Enabled(true);
   if (PageStart < 1) {
     PageStart = 0;
-    Command1(1).Enabled(false);
+    Command1(kPreviousPage).Enabled(false);
   }
-  for (int i = 0; i <= 9; ++i) {
+  for (int i = 0; i < kSlotsPerPage; ++i) {
     if (PageStart + i > File1.ListCountLong() - 1) {
       ThumbPath[i].clear();
       Image1(i).Visible(false);
-      Command1(0).Enabled(false);
+      Command1(kNextPage).Enabled(false);
     } else {
       ThumbPath[i] = SlotPath(PageStart + i);
       Image1(i).SetPicture(LoadThumbnail(ThumbPath[i]));  // read beside the rest of the page, as in Form_Load

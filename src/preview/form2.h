@@ -12,8 +12,12 @@ class Form2Type : public forms::Form {
  public:
   Form2Type();
 
+  // The members of Command1.
+  static constexpr int kNextPage = 0;
+  static constexpr int kPreviousPage = 1;
+
   forms::ControlArray<forms::Image, 10> Image1;           // slots 0-4 top row, 5-9 bottom row
-  forms::ControlArray<forms::CommandButton, 2> Command1;  // 0 next page, 1 previous page
+  forms::ControlArray<forms::CommandButton, 2> Command1;  // kNextPage, kPreviousPage
   forms::FileListBox File1;                               // the folder's bitmaps; never shown
 
   void Form_Load() override;

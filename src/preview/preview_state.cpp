@@ -3,7 +3,7 @@
 namespace pixmora {
 
 std::string FolderPath;
-std::array<std::string, 10> ThumbPath;
+std::array<std::string, kSlotsPerPage> ThumbPath;
 forms::Long PageStart = 0;
 
 }  // namespace pixmora

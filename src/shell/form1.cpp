@@ -52,7 +52,7 @@ void Form1Type::mnuEnd_Click() { Unload(*this); }
 
 void Form1Type::mnuPrint_Click() {
   // A print that fails (no printer, a queue that refuses the job) is reported
-  // as the run time reports any error a handler leaves, and the program goes on.
+  // as the layer reports any error a handler leaves, and the program goes on.
   if (MsgBox("印刷しますか？", vbYesNo + vbQuestion, "Pixmora") == vbYes) PrintForm();
 }
 

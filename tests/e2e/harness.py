@@ -172,6 +172,17 @@ class Display:
         self.key(window, key)
         return wait_for(lambda: (self.menus() or [None])[0], what="the menu of " + key)
 
+    def key_to_whichever_window(self, key):
+        """Presses `key` to the window that has the keyboard, choosing none, as
+        a user presses it, and waits for the window it brings up (a menu).
+        Gives that window. Any window that was not on the screen before
+        counts: Qt types a menu's window a popup only the first time it is
+        shown, so `menus` misses it from then on."""
+        before = set(self.find_windows(""))
+        self.xdotool("key", key)
+        return wait_for(lambda: (sorted(set(self.find_windows("")) - before) or [None])[0],
+                        what="a window brought up by " + key)
+
     def wait_idle(self, window, blocked):
         """Waits until the program has done everything it was asked before:
         `window`'s first menu (alt+f) is opened and closed again. The program

@@ -84,10 +84,14 @@ class OpenAndDrop(E2ETestCase):
             dialog = display.wait_window("^フォルダ選択$")
             display.focus(dialog)
             display.type(self.picture)
+            # The pointer rests on the bare screen: without a window manager
+            # the keyboard would follow it there, to no window at all.
+            display.xdotool("mousemove", "--sync", 990, 690)
             display.key(dialog, "Return")
             wait_for(lambda: not display.find_windows("^フォルダ選択$"), what="the dialog to close")
             self.assert_stretched(display, window)
             wait_for(lambda: "Folder=" + self.tmp + "/" in program.settings_text(), what="the stored folder")
+            display.key_to_whichever_window("alt+f")
 
     def test_drop_from_another_program_shows_the_picture_at_its_own_size(self):
         helper = drag_source_binary()

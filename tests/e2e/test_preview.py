@@ -159,6 +159,22 @@ class Preview(PreviewCase):
             wait_for(lambda: self.slot_colours(display, (x, y), slots) == list(range(10)),
                      what="the first page again, paged by 前")
 
+    def test_the_keyboard_goes_back_to_the_main_window_when_the_dialog_is_cancelled(self):
+        slots, _ = design_layout()
+        with Display(1366, 768) as display, Program(display, home=self.home) as program:
+            main, preview, (x, y, _, _) = self.open_preview(display, program, slots)
+            display.focus(main)
+            display.key_to_whichever_window("alt+f")
+            display.xdotool("key", "o")
+            dialog = wait_for(lambda: ([w for w in display.find_windows(".") if w not in (main, preview)] or
+                                       [None])[0], what="the open dialog")
+            # The pointer rests on the preview: without a window manager the
+            # keyboard would follow it there when the dialog goes.
+            display.xdotool("mousemove", "--sync", *centre(slots[0], (x, y)))
+            display.key(dialog, "Escape")
+            wait_for(lambda: dialog not in display.find_windows("."), what="the dialog to close")
+            display.key_to_whichever_window("alt+f")
+
 
 class FocusMark(PreviewCase):
     """Under a Japanese locale at 1x: the window opens with no thumbnail

@@ -9,6 +9,7 @@
 #include "platform/pictures/native/heap_policy.h"
 #include "platform/pictures/native/qt_reader_limit.h"
 #include "support/child_test.h"
+#include "support/run_all_tests.h"
 #include "support/test_env.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
   forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
   pixmora_test::RegisterChildTests();
-  return RUN_ALL_TESTS();
+  return pixmora_test::RunAllTests();
 }

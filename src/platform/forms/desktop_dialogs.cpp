@@ -51,10 +51,12 @@ std::vector<ButtonDef> ButtonsOf(int buttons) {
   }
 }
 
-// When a box goes, the desktop picks the window that gets the keyboard by
-// rules of its own: without a window manager X gives it to the window under
-// the pointer, which may be the main window while the box was asked over
-// the About box, whose Esc then no longer closes it. The window the box was
+// When a box or the open dialog goes, the desktop picks the window that
+// gets the keyboard by rules of its own: without a window manager X gives it
+// to the window under the pointer, or to none. That may be the main window
+// while the box was asked over the About box, so that Esc would not close
+// the box, or the preview window while the dialog was asked over the main
+// window, so that Alt+F would not open its menu. The window the dialog was
 // shown over takes it back.
 void GiveBackTheKeyboard(QWidget* owner) {
   if (owner && owner->isVisible() && !QApplication::activeModalWidget()) owner->activateWindow();
@@ -89,7 +91,12 @@ class QtModalSeam final : public ModalSeam {
     return defs.size() == 1 ? defs.front().answer : (set & QMessageBox::Cancel ? vbCancel : defs.back().answer);
   }
 
-  std::optional<std::string> ShowOpen(const OpenDialogRequest& r) override { return ShowOpenDialog(r); }
+  std::optional<std::string> ShowOpen(const OpenDialogRequest& r) override {
+    const QPointer<QWidget> owner = DialogOwner();
+    std::optional<std::string> chosen = ShowOpenDialog(r);
+    GiveBackTheKeyboard(owner);
+    return chosen;
+  }
 };
 
 }  // namespace

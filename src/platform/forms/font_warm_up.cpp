@@ -24,7 +24,7 @@ void WarmUpFontConfiguration() {
 void NameTheMenusJapaneseFont() {
   // The Japanese gothic fonts the package brings, the first as fontconfig
   // itself prefers them for Japanese. Another font that stands in for them
-  // is left to fontconfig to find, as before.
+  // is left to fontconfig to find.
   for (const char* family : {"IPAGothic", "IPAPGothic"}) {
     if (!QFontDatabase::hasFamily(family)) continue;
     QFont font = QApplication::font("QMenuBar");

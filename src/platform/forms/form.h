@@ -1,4 +1,4 @@
-// A window of the forms run time. The C++ object lives for the whole run;
+// A window of the layer. The C++ object lives for the whole run;
 // its window exists only while it is loaded. Loading builds the controls at
 // their design values (`Design`) and runs `Form_Load`; unloading destroys the
 // window, so the next load starts from the design again.

@@ -92,7 +92,7 @@ class LeftOutRowGestures : public QObject {
 };
 
 // Sends the activation of a row of a name that is not UTF-8 to accept, and
-// every other row's on to Qt's slot as before. False where the dialog has no
+// every other row's on to Qt's own slot. False where the dialog has no
 // such slot, or its views are not connected to it by that name.
 bool RerouteActivation(QFileDialog& dialog, const OpenDialogRows& rows, QAbstractItemView& view,
                        const char* enterFolderSlot) {

@@ -1,7 +1,7 @@
 // LoadPicture: the content decides the reader. Bitmaps, and icons and
 // cursors stored as bitmaps, go to our own decoder, which writes straight
-// into the picture's final buffer; the other formats the run time accepts
-// go to Qt's readers.
+// into the picture's final buffer; the other formats it takes go to Qt's
+// readers.
 #include <time.h>
 
 #include <QImage>

@@ -1,4 +1,4 @@
-// A picture as the forms run time hands it out: `LoadPicture` gives a new,
+// A picture as the layer hands it out: `LoadPicture` gives a new,
 // independent one on every call; an empty picture shows nothing.
 //
 // A picture may also stand for pixels that are still being read on another

@@ -1,4 +1,4 @@
-// The run time's global App and Screen objects.
+// The layer's global App and Screen objects.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The one place through which the run time calls every event handler. An
+// The one place through which the layer calls every event handler. An
 // error that escapes a handler is shown in a message box with its number and
 // description, and the program keeps running.
 #pragma once

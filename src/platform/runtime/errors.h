@@ -1,5 +1,5 @@
-// Errors of the forms run time: every failing platform call raises one
-// `Error` carrying the run time's number and a description. `Err` holds the
+// Errors of the layer: every failing platform call raises one `Error`
+// carrying the run time's number and a description. `Err` holds the
 // last one recorded under the continue-on-failure policy.
 #pragma once
 
@@ -47,7 +47,7 @@ class Error : public std::runtime_error {
 // Raises error `number`; with no description the run time's own is used.
 [[noreturn]] void Raise(int number, std::string description = {});
 
-// The exception in flight (call it inside a catch block) as the run time's
+// The exception in flight (call it inside a catch block) as the layer's
 // error: an `Error` as it is, running out of memory as 7, anything else as
 // 51 with its text.
 Error CurrentError();

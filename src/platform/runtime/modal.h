@@ -34,7 +34,7 @@ class ModalSeam {
 void InstallModalSeam(ModalSeam* seam);
 ModalSeam& CurrentModalSeam();
 
-// MsgBox of the run time: modal, title defaults to App.Title.
+// The layer's MsgBox: modal, title defaults to App.Title.
 Integer MsgBox(const std::string& prompt, int buttons = 0);
 Integer MsgBox(const std::string& prompt, int buttons, const std::string& title);
 

@@ -1,8 +1,8 @@
-// Text functions of the run time over std::string, which holds the text's
-// bytes in the system's ANSI code page (UTF-8). Lengths and positions count
-// UTF-16 code units, as the run time's strings do; a byte that is not part of
-// a UTF-8 character (a file name from an older system, say) counts as one
-// character and is kept exactly.
+// The run time's text functions, as the layer offers them, over
+// std::string, which holds the text's bytes in the system's ANSI code page
+// (UTF-8). Lengths and positions count UTF-16 code units, as the run time's
+// strings do; a byte that is not part of a UTF-8 character (a file name from
+// an older system, say) counts as one character and is kept exactly.
 #pragma once
 
 #include <string>

@@ -7,7 +7,7 @@
 
 namespace forms {
 
-// The run time's text is the code page's bytes already: nothing to convert,
+// The layer's text is the code page's bytes already: nothing to convert,
 // and a byte that is no character of it stays the byte it was.
 std::string FromAnsi(const std::uint8_t* data, std::size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 

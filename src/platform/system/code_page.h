@@ -1,5 +1,5 @@
 // Text in the system's ANSI code page, which is the locale's character set
-// (UTF-8 on current systems), and the run time's Asc and Hex over it.
+// (UTF-8 on current systems), and the layer's Asc and Hex over it.
 #pragma once
 
 #include <cstddef>

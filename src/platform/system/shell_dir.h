@@ -1,4 +1,4 @@
-// Starting a program and testing for a file, as the run time offers them.
+// Starting a program and testing for a file, as the layer offers them.
 // Paths are bytes, passed to the system as they are.
 #pragma once
 

@@ -60,7 +60,7 @@ class LoadedFolders : public QObject {
 };
 
 // What the dialog says on stderr of the parts of Qt's dialog it could not
-// reach, while one lives; everything else goes on to stderr as before.
+// reach, while one lives; everything else it passes on to stderr.
 class SaidOfParts {
  public:
   SaidOfParts() {

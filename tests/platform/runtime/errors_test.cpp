@@ -1,6 +1,6 @@
-// The run time's errors: a number raised without a text of its own carries
+// The layer's errors: a number raised without a text of its own carries
 // the run time's description of it, and whatever escapes a step becomes the
-// run time's error.
+// layer's error.
 #include <gtest/gtest.h>
 
 #include <new>

@@ -1,4 +1,4 @@
-// Inside the layer: the run time's text, which is bytes in the system's ANSI
+// Inside the layer: its text, which is bytes in the system's ANSI
 // code page (UTF-8 here), as Qt's strings hold it. Names of files are bytes
 // that need not be UTF-8; Qt would turn each such byte into U+FFFD and so
 // name another file. Here each byte that is not part of a UTF-8 character

@@ -373,7 +373,7 @@ TEST_F(LoadPicture, ContentDecidesNotTheName) {
   EXPECT_EQ(ImageOf(g).format(), QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(ImageOf(g).pixel(0, 0), 0u);
   EXPECT_FALSE(forms::LoadPicture(bitmap).IsEmpty());
-  // PNG files are not among the formats the run time reads on their own.
+  // PNG files are not among the formats the layer reads on their own.
   EXPECT_EQ(ErrorOf(png), forms::kErrInvalidPicture);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/pictures/native/heap_policy.h"
 #include "platform/pictures/native/qt_reader_limit.h"
+#include "support/run_all_tests.h"
 
 int main(int argc, char** argv) {
   // Offscreen, with the screens a test run may configure for it.
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
   forms::KeepHeapForPictures();
   forms::LiftQtReaderLimit();  // as the program does at start-up
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return pixmora_test::RunAllTests();
 }
