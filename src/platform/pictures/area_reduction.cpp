@@ -92,7 +92,8 @@ AreaReduction::AreaReduction(int width, int height, int outWidth, int outHeight,
       out_(out),
       outStride_(outStride),
       across_(Spans(width, outWidth)),
-      down_(Spans(height, outHeight)) {
+      down_(Spans(height, outHeight)),
+      end_(outHeight) {
 #if defined(__SSE2__)
   auto largest = [](const std::vector<Span>& spans) {
     std::uint64_t total = 0;
@@ -110,6 +111,16 @@ AreaReduction::AreaReduction(int width, int height, int outWidth, int outHeight,
   currentSums_.assign(gathered_.size(), 0);
   followingSums_.assign(gathered_.size(), 0);
   for (int x = 0; x < outWidth; ++x) perColumn_[x] = 1.0 / static_cast<double>(across_[x].total);
+}
+
+AreaReduction AreaReduction::Part(int from, int to) const {
+  AreaReduction part = *this;
+  part.first_ = from;
+  part.end_ = to;
+  const bool splitWithPrevious = down_[static_cast<std::size_t>(from)].before >= 0;
+  part.current_ = splitWithPrevious ? from - 1 : from;
+  part.next_ = FirstRowOf(from);
+  return part;
 }
 
 void AreaReduction::AddRow(const std::uint32_t* row) {
@@ -291,6 +302,15 @@ void AreaReduction::AddRowVector(const std::uint32_t* row) {
 
 void AreaReduction::FinishRowVector() {
 #if defined(__SSE2__)
+  if (current_ >= first_) WriteRowVector();
+#endif
+  std::swap(currentVector_, followingVector_);
+  std::fill(followingVector_.begin(), followingVector_.end(), 0);
+  ++current_;
+}
+
+void AreaReduction::WriteRowVector() {
+#if defined(__SSE2__)
   std::uint32_t* line = Line(current_);
   const __m128 perRow = _mm_set1_ps(1.0F / (128.0F * static_cast<float>(down_[current_].total)));
   const __m128 half = _mm_set1_ps(0.5F);
@@ -302,9 +322,6 @@ void AreaReduction::FinishRowVector() {
     line[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
   }
 #endif
-  std::swap(currentVector_, followingVector_);
-  std::fill(followingVector_.begin(), followingVector_.end(), 0);
-  ++current_;
 }
 
 void AreaReduction::AddRowExact(const std::uint32_t* row) {
@@ -333,6 +350,13 @@ void AreaReduction::AddRowExact(const std::uint32_t* row) {
 }
 
 void AreaReduction::FinishRow() {
+  if (current_ >= first_) WriteRow();
+  std::swap(currentSums_, followingSums_);
+  std::fill(followingSums_.begin(), followingSums_.end(), 0);
+  ++current_;
+}
+
+void AreaReduction::WriteRow() {
   std::uint32_t* line = Line(current_);
   const double perRow = 1.0 / static_cast<double>(down_[current_].total);
   for (int x = 0; x < outWidth_; ++x) {
@@ -349,9 +373,6 @@ void AreaReduction::FinishRow() {
     // Averages of premultiplied pixels are premultiplied already.
     line[x] = (a << 24) | (std::min(average(2), a) << 16) | (std::min(average(1), a) << 8) | std::min(average(0), a);
   }
-  std::swap(currentSums_, followingSums_);
-  std::fill(followingSums_.begin(), followingSums_.end(), 0);
-  ++current_;
 }
 
 }  // namespace forms

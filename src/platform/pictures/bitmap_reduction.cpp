@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -16,28 +20,30 @@ int RowsWithPixels(const bmp::ByteSource& file, const bmp::Layout& layout) {
   return static_cast<int>(std::min(static_cast<std::size_t>(layout.height), (stored + rowBytes - 1) / rowBytes));
 }
 
-}  // namespace
+// Stored rows [from, to) of the picture, decoded a band at a time into
+// `band` and handed to `reduction`; of them, rows [ownFrom, ownTo) go to
+// `eachRow` as well (rows two parts both reduce go there once). Rows from
+// `withPixels` on are not stored and come as transparent rows.
+struct StoredPart {
+  int from = 0, to = 0;
+  int ownFrom = 0, ownTo = 0;
+};
 
-bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
-                           std::uint32_t* band, int bandRows, AreaReduction& reduction,
-                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow,
-                           const BandTransform& transform) {
+bmp::Outcome ReducePart(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
+                        std::uint32_t* band, int bandRows, int withPixels, StoredPart part, AreaReduction& reduction,
+                        const std::function<void(int row, const std::uint32_t* pixels)>& eachRow,
+                        const BandTransform& transform) {
   const std::size_t width = static_cast<std::size_t>(layout.width);
   const int height = layout.height;
-  // Bands go in the file's own order, bottom first unless the picture is
-  // top-down: the file is read forward, a compressed stream once, and each
-  // band's rows go to the reduction in that order too.
   const bool bottomFirst = !layout.top_down;
-  if (bottomFirst) reduction.RowsComeBottomFirst();
   auto pictureRow = [&](int stored) { return bottomFirst ? height - 1 - stored : stored; };
-  const int withPixels = RowsWithPixels(file, layout);
   bmp::StreamPlace place;
   bmp::DecodeOptions decode = options;
   decode.place = &place;
   bmp::Outcome total;
-  total.opaque = withPixels == height;
-  for (int stored = 0; stored < withPixels;) {
-    const int rows = std::min(bandRows, withPixels - stored);
+  const int decodedTo = std::min(part.to, withPixels);
+  for (int stored = part.from; stored < decodedTo;) {
+    const int rows = std::min(bandRows, decodedTo - stored);
     const int top = bottomFirst ? height - stored - rows : stored;
     const bmp::Outcome outcome = bmp::DecodeRows(file, layout, top, rows, {band, width}, decode);
     if (outcome.error != bmp::Error::kNone) return outcome;
@@ -47,13 +53,101 @@ bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layou
       const int inBand = bottomFirst ? rows - 1 - i : i;
       const std::uint32_t* row = band + static_cast<std::size_t>(inBand) * width;
       reduction.AddRow(row);
-      if (eachRow) eachRow(top + inBand, row);
+      const int at = stored + i;
+      if (eachRow && at >= part.ownFrom && at < part.ownTo) eachRow(top + inBand, row);
     }
     stored += rows;
   }
-  reduction.AddTransparentRows(height - withPixels);
+  reduction.AddTransparentRows(part.to - std::max(part.from, decodedTo));
   if (eachRow)
-    for (int stored = withPixels; stored < height; ++stored) eachRow(pictureRow(stored), nullptr);
+    for (int stored = std::max(part.ownFrom, withPixels); stored < part.ownTo; ++stored)
+      eachRow(pictureRow(stored), nullptr);
+  return total;
+}
+
+// Runs part(p) for every p < parts, the calling thread taking part 0 and
+// any part no thread could be started for, and waits for them all. What a
+// part throws (memory running out in a caller's hook) is thrown here once
+// all have ended, as it would be on one thread: on its own thread it would
+// end the program.
+template <class Part>
+void RunParts(int parts, Part&& part) {
+  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(parts));
+  auto run = [&](int p) {
+    try {
+      part(p);
+    } catch (...) {
+      thrown[static_cast<std::size_t>(p)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::vector<int> here{0};
+  threads.reserve(static_cast<std::size_t>(parts));
+  for (int p = 1; p < parts; ++p) {
+    try {
+      threads.emplace_back(run, p);
+    } catch (const std::system_error&) {
+      here.push_back(p);
+    }
+  }
+  for (const int p : here) run(p);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : thrown)
+    if (error) std::rethrow_exception(error);
+}
+
+// The first of reduced rows [0, outHeight) that part `p` of `parts` writes.
+int PartStart(int outHeight, int p, int parts) {
+  return static_cast<int>(static_cast<long long>(outHeight) * p / parts);
+}
+
+}  // namespace
+
+bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layout, const bmp::DecodeOptions& options,
+                           std::uint32_t* band, int bandRows, AreaReduction& reduction,
+                           const std::function<void(int row, const std::uint32_t* pixels)>& eachRow,
+                           const BandTransform& transform, int threads) {
+  const int height = layout.height;
+  // Bands go in the file's own order, bottom first unless the picture is
+  // top-down: the file is read forward, a compressed stream once, and each
+  // band's rows go to the reduction in that order too.
+  if (!layout.top_down) reduction.RowsComeBottomFirst();
+  const int withPixels = RowsWithPixels(file, layout);
+  // Rows of a compressed stream are found only by reading all before them.
+  const int parts = bmp::RowsAreIndependent(layout.encoding) ? std::clamp(threads, 1, reduction.outHeight()) : 1;
+  bmp::Outcome total;
+  if (parts == 1) {
+    total = ReducePart(file, layout, options, band, bandRows, withPixels, {0, height, 0, height}, reduction, eachRow,
+                       transform);
+  } else {
+    // Each thread reduces its own reduced rows from its own stored rows,
+    // reading its stretch of the file forward with its own band: they
+    // share no sums, and are waited for once.
+    std::vector<AreaReduction> reductions;
+    std::vector<StoredPart> stretches;
+    reductions.reserve(static_cast<std::size_t>(parts));
+    for (int p = 0; p < parts; ++p) {
+      const int from = PartStart(reduction.outHeight(), p, parts);
+      const int to = PartStart(reduction.outHeight(), p + 1, parts);
+      reductions.push_back(reduction.Part(from, to));
+      const int last = p + 1 == parts ? height : reduction.LastRowOf(to - 1) + 1;
+      stretches.push_back({reduction.FirstRowOf(from), last, p == 0 ? 0 : stretches.back().ownTo, last});
+    }
+    std::vector<bmp::Outcome> outcomes(static_cast<std::size_t>(parts));
+    bmp::DecodeOptions one = options;
+    one.threads = 1;
+    const std::size_t bandPixels = static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(layout.width);
+    RunParts(parts, [&](int p) {
+      const auto at = static_cast<std::size_t>(p);
+      outcomes[at] = ReducePart(file, layout, one, band + at * bandPixels, bandRows, withPixels, stretches[at],
+                                reductions[at], eachRow, transform);
+    });
+    for (const bmp::Outcome& outcome : outcomes) {
+      if (outcome.error != bmp::Error::kNone) return outcome;
+      total.opaque &= outcome.opaque;
+    }
+  }
+  total.opaque &= withPixels == height;
   return total;
 }
 

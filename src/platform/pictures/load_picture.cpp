@@ -48,9 +48,11 @@ std::span<const std::uint8_t> ForQtReader(const PictureFile& file, std::size_t o
   return file.Bytes(offset, there, storage);
 }
 
+unsigned DecodeThreads() { return std::clamp(UsableCpus(), 1u, kMaxDecodeThreads); }
+
 bmp::DecodeOptions OptionsFor(bmp::AlphaForm alpha) {
   bmp::DecodeOptions options;
-  options.threads = std::clamp(UsableCpus(), 1u, kMaxDecodeThreads);
+  options.threads = DecodeThreads();
   options.alpha = alpha;
   return options;
 }
@@ -78,7 +80,7 @@ void DecodeBitmap(const PictureFile& file, std::size_t limit, bmp::AlphaForm alp
   const bmp::Inspection inspection = InspectForPlan(file, limit);
   if (inspection.error != bmp::Error::kNone) RaiseFor(inspection.error);
   const bmp::Layout& layout = inspection.layout;
-  const ReadPlan plan = PlanPictureRead(layout, bound, limit);
+  const ReadPlan plan = PlanPictureRead(layout, bound, limit, DecodeThreads());
   switch (plan.kind) {
     case ReadKind::kRefused:
     case ReadKind::kThumbnail:

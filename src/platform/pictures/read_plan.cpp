@@ -37,6 +37,11 @@ constexpr std::size_t kWorkerBandBytes = std::size_t{256} << 10;
 constexpr std::size_t kWorkerBandRows = 64;
 constexpr std::size_t kWorkerMaxBandBytes = std::size_t{4} << 20;
 
+// A thread reading part of a picture in bands decodes at least this much:
+// the threads are waited for together, so each part must be long enough
+// that starting a thread, and waiting for the last one, count for little.
+constexpr std::size_t kLeastBytesPerThread = std::size_t{16} << 20;
+
 // Qt's pictures hold rows of at most this many pixels of 32 bits.
 constexpr int kMaxWholeWidth = (INT32_MAX - 31) / 32;
 
@@ -111,6 +116,15 @@ QSize DevicePixels(QSizeF size, qreal ratio) {
   return {static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))};
 }
 
+// Threads for reading `layout` in bands: only rows that decode on their
+// own can be read in stretches side by side.
+int BandThreads(const bmp::Layout& layout, QSize copies, unsigned cpus) {
+  if (!bmp::RowsAreIndependent(layout.encoding)) return 1;
+  const std::size_t bySize = layout.output_bytes / kLeastBytesPerThread;
+  const std::size_t threads = std::min<std::size_t>({cpus, bySize, static_cast<std::size_t>(copies.height())});
+  return static_cast<int>(std::max<std::size_t>(threads, 1));
+}
+
 }  // namespace
 
 std::optional<Desktop> DesktopNow() {
@@ -166,7 +180,8 @@ bmp::Inspection InspectForPlan(const bmp::ByteSource& file, std::size_t limit) {
   return unbounded.error == bmp::Error::kNone ? unbounded : limited;
 }
 
-ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBound>& bound, std::size_t limit) {
+ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBound>& bound, std::size_t limit,
+                         unsigned cpus) {
   if (Embedded(layout.encoding)) return EmbeddedStream(layout, limit);
   const QSize whole(layout.width, layout.height);
   const ReadPlan kept = layout.width > kMaxWholeWidth
@@ -176,8 +191,16 @@ ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBo
   if (kept.kind == ReadKind::kWhole && KeptWhole(whole, *bound)) return kept;
   if (TooLongToWalk(layout, limit)) return {};
   const QSize copies = whole.boundedTo(bound->screen);
-  const int rows = BandRows(layout, false);
-  return Charged({ReadKind::kOverviewAndCorner, copies, rows, false, 2 * Bytes(copies) + BandBytes(layout, rows)},
+  // The threads share one band's memory between them, down to a row each.
+  const int threads = BandThreads(layout, copies, cpus);
+  const int rows = std::max(1, BandRows(layout, false) / threads);
+  const ReadPlan shared =
+      Charged({ReadKind::kOverviewAndCorner, copies, rows, false,
+               2 * Bytes(copies) + static_cast<std::size_t>(threads) * BandBytes(layout, rows), threads},
+              layout, limit);
+  if (shared.kind != ReadKind::kRefused || threads == 1) return shared;
+  const int alone = BandRows(layout, false);
+  return Charged({ReadKind::kOverviewAndCorner, copies, alone, false, 2 * Bytes(copies) + BandBytes(layout, alone)},
                  layout, limit);
 }
 

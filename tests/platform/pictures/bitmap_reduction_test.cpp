@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QFile>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "fixture_cases.h"
 #include "fixture_writer.h"
+#include "platform/pictures/internal/embedded_profile.h"
 
 namespace {
 
@@ -238,6 +241,96 @@ TEST(ReduceInBands, StopsWhereADeclaredHugePictureIsCutShort) {
     for (const auto& r : file.reads()) bytesRead += r.size;
     EXPECT_LE(bytesRead, bytes.size());
   }
+}
+
+// The file's picture reduced to `outWidth` x `outHeight` on `threads`
+// threads, with the rows handed on and how often each was handed on.
+struct SideBySide {
+  std::vector<std::uint32_t> overview, rows;
+  std::vector<int> handed;
+  bmp::Outcome outcome;
+};
+
+SideBySide OnThreads(const bmp::ByteSource& file, const bmp::Layout& layout, int outWidth, int outHeight, int bandRows,
+                     int threads, const forms::BandTransform& transform) {
+  const std::size_t width = static_cast<std::size_t>(layout.width);
+  SideBySide r;
+  r.overview.assign(static_cast<std::size_t>(outWidth) * outHeight, 0x55555555u);
+  r.rows.assign(width * layout.height, 0x55555555u);
+  r.handed.assign(static_cast<std::size_t>(layout.height), 0);
+  forms::AreaReduction reduction(layout.width, layout.height, outWidth, outHeight, r.overview.data(), outWidth);
+  std::vector<std::uint32_t> bands(width * bandRows * threads);
+  bmp::DecodeOptions options;
+  options.bytes_per_read = 4096;
+  r.outcome = forms::ReduceInBands(
+      file, layout, options, bands.data(), bandRows, reduction,
+      [&](int row, const std::uint32_t* pixels) {
+        ++r.handed[static_cast<std::size_t>(row)];
+        std::uint32_t* to = r.rows.data() + static_cast<std::size_t>(row) * width;
+        if (pixels)
+          std::copy_n(pixels, width, to);
+        else
+          std::fill_n(to, width, 0u);
+      },
+      transform, threads);
+  return r;
+}
+
+// Threads that each read a stretch of the file into reduced rows of their
+// own write what one thread writes, bit for bit: where a source row falls
+// between two reduced rows of different threads, in either order of the
+// rows, through the vector and the exact averages, a colour profile on
+// every band, and a file cut short inside a thread's stretch.
+TEST(ReduceInBands, GivesOnManyThreadsWhatOneGives) {
+  const QColorTransform toP3 = QColorSpace(QColorSpace::SRgb).transformationToColorSpace(QColorSpace::DisplayP3);
+  struct Row {
+    std::string name;
+    Bytes file;
+    int outWidth, outHeight, bandRows;
+    forms::BandTransform transform;
+  };
+  Bytes cutShort = Bgr24(41, 211, false);
+  cutShort.resize(cutShort.size() - 150 * bmp_test::RowBytes(41, 24) - 17);
+  const Row rows[] = {
+      {"bottom-up, rows split between threads", Bgr24(37, 211, false), 13, 29, 4, {}},
+      {"top-down, rows split between threads", Bgr24(37, 211, true), 13, 29, 4, {}},
+      {"rows passed through", Bgr24(37, 60, false), 11, 60, 3, {}},
+      {"the exact average", Bgr24(500, 97, true), 13, 31, 5, {}},
+      {"through a profile", Bgr24(37, 211, false), 13, 29, 4, forms::BandsThroughProfile(toP3, 37)},
+      {"cut short", cutShort, 17, 53, 6, {}},
+  };
+  for (const Row& row : rows) {
+    const bmp::MemorySource file(row.file);
+    const bmp::Inspection in = bmp::Inspect(file, std::size_t{1} << 30);
+    ASSERT_EQ(in.error, bmp::Error::kNone) << row.name;
+    const SideBySide one = OnThreads(file, in.layout, row.outWidth, row.outHeight, row.bandRows, 1, row.transform);
+    ASSERT_EQ(one.outcome.error, bmp::Error::kNone) << row.name;
+    EXPECT_EQ(one.handed, std::vector<int>(static_cast<std::size_t>(in.layout.height), 1)) << row.name;
+    for (const int threads : {2, 3, 7}) {
+      const SideBySide many =
+          OnThreads(file, in.layout, row.outWidth, row.outHeight, row.bandRows, threads, row.transform);
+      ASSERT_EQ(many.outcome.error, bmp::Error::kNone) << row.name << " on " << threads;
+      EXPECT_EQ(many.overview, one.overview) << row.name << " on " << threads;
+      EXPECT_EQ(many.rows, one.rows) << row.name << " on " << threads;
+      EXPECT_EQ(many.handed, one.handed) << row.name << " on " << threads;
+      EXPECT_EQ(many.outcome.opaque, one.outcome.opaque) << row.name << " on " << threads;
+    }
+  }
+}
+
+// Memory running out in a hook on another thread reaches the caller, as it
+// does on one thread, once every thread has ended: it must not end the
+// program.
+TEST(ReduceInBands, ThrowsWhatAThreadThrowsOnTheCallersThread) {
+  const Bytes bytes = Bgr24(37, 211, false);
+  const bmp::MemorySource file(bytes);
+  const bmp::Inspection in = bmp::Inspect(file, std::size_t{1} << 30);
+  ASSERT_EQ(in.error, bmp::Error::kNone);
+  // Bottom-up: the last thread reads the picture's top rows.
+  const forms::BandTransform failing = [](int firstRow, std::uint32_t*, int) {
+    if (firstRow < 10) throw std::bad_alloc();
+  };
+  EXPECT_THROW(OnThreads(file, in.layout, 13, 29, 4, 3, failing), std::bad_alloc);
 }
 
 }  // namespace

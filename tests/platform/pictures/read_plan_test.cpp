@@ -251,6 +251,39 @@ TEST(ReadPlan, DecidesWhatEachReaderHolds) {
   }
 }
 
+// The threads that read an uncompressed picture side by side share the
+// one band's memory; a compressed stream, a picture of little more than a
+// few bands, and rows so wide that a band each would pass the limit are
+// read on one.
+TEST(ReadPlan, SharesTheBandAmongTheThreads) {
+  struct Threads {
+    const char* what;
+    bmp::Layout layout;
+    unsigned cpus;
+    std::size_t limit;
+    int threads, bandRows;
+  };
+  const std::size_t gib = 1024 * kMiB;
+  const int bandOf18000 = static_cast<int>(4 * kMiB / Pixels(18000, 1));
+  const Threads rows[] = {
+      {"one CPU", Declared(18000, 16000), 1, gib, 1, bandOf18000},
+      {"a thread for each CPU", Declared(18000, 16000), 6, gib, 6, bandOf18000 / 6},
+      {"no more threads than 16 MiB of rows each", Declared(5000, 5000), 8, gib, 5, 209 / 5},
+      {"a compressed stream", Declared(18000, 16000, bmp::Encoding::kRle8), 6, gib, 1, bandOf18000},
+      {"a band each would pass the limit", Declared(3000000, 300), 6, 2 * kScreenBytes + 13 * 3 * kMiB, 1, 1},
+  };
+  for (const Threads& row : rows) {
+    SCOPED_TRACE(row.what);
+    const forms::ReadPlan plan = forms::PlanPictureRead(row.layout, kBound, row.limit, row.cpus);
+    ASSERT_EQ(plan.kind, ReadKind::kOverviewAndCorner);
+    EXPECT_EQ(plan.threads, row.threads);
+    EXPECT_EQ(plan.bandRows, row.bandRows);
+    EXPECT_EQ(plan.heldBytes, 2 * Pixels(plan.kept.width(), plan.kept.height()) +
+                                  static_cast<std::size_t>(row.threads * row.bandRows) * Pixels(row.layout.width, 1));
+    EXPECT_LE(plan.heldBytes, row.limit);
+  }
+}
+
 // An embedded JPEG is averaged from the whole picture it decodes to where
 // that fits in the limit beside the copies; beyond, the reader scales it.
 TEST(ReadPlan, AveragesAnEmbeddedJpegWhereItFits) {

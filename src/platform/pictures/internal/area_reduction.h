@@ -35,8 +35,30 @@ class AreaReduction {
   // are exact, and the spans of a side mirror each other end to end.
   void RowsComeBottomFirst() { bottomFirst_ = true; }
 
-  // Every reduced row has been written.
-  bool done() const { return current_ >= outHeight_; }
+  // Every reduced row has been written (of a part: every row of the part).
+  bool done() const { return current_ >= end_; }
+
+  int outHeight() const { return outHeight_; }
+
+  // The first and the last source row, counted in the order the rows come,
+  // that reduced row `y` takes any of.
+  int FirstRowOf(int y) const {
+    const Span& span = down_[static_cast<std::size_t>(y)];
+    return span.before >= 0 ? span.before : span.fullFrom;
+  }
+  int LastRowOf(int y) const {
+    const Span& span = down_[static_cast<std::size_t>(y)];
+    return span.after >= 0 ? span.after : span.fullTo - 1;
+  }
+
+  // A reduction, asked before any row has come, that writes reduced rows
+  // [from, to) only, counted in the order the rows come, and takes source
+  // rows FirstRowOf(from) to LastRowOf(to - 1) from its first AddRow on.
+  // Parts write what the whole writes, pixel for pixel: each reduced row
+  // is gathered from the same rows by the same shares. A source row split
+  // between two reduced rows goes to the parts of both, so that parts can
+  // run side by side without sharing any sums.
+  AreaReduction Part(int from, int to) const;
 
  private:
   // How a side of `from` pixels maps onto a side of `to` pixels (to <=
@@ -66,12 +88,7 @@ class AreaReduction {
   void AddRowVector(const std::uint32_t* row);
 
   void FinishRowVector();
-
-  // The last source row reduced row `y` takes any of.
-  int LastRowOf(int y) const {
-    const Span& span = down_[static_cast<std::size_t>(y)];
-    return span.after >= 0 ? span.after : span.fullTo - 1;
-  }
+  void WriteRowVector();
 
   // Where reduced row `y`, counted in the order the rows come, is written.
   std::uint32_t* Line(int y) const {
@@ -80,6 +97,7 @@ class AreaReduction {
 
   void AddRowExact(const std::uint32_t* row);
   void FinishRow();
+  void WriteRow();
 
   int height_, outWidth_, outHeight_;
   std::uint32_t* out_;
@@ -104,6 +122,11 @@ class AreaReduction {
   bool bottomFirst_ = false;
   int next_ = 0;     // the source row AddRow takes next
   int current_ = 0;  // the reduced row being gathered
+  // The reduced rows written, [first_, end_): all of them but in a part.
+  // A part that starts on a row split with the reduced row before it
+  // gathers that row's sums too, and drops them.
+  int first_ = 0;
+  int end_ = 0;
 };
 
 }  // namespace forms

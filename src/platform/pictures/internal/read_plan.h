@@ -62,6 +62,9 @@ struct ReadPlan {
   // All the read holds at once: what is kept, the band, the profile, or an
   // embedded stream in memory. Never more than the limit.
   std::size_t heldBytes = 0;
+  // Threads the bands are read on side by side, each holding a band of
+  // bandRows rows.
+  int threads = 1;
 };
 
 // The header of the bitmap in `file`, checked for a plan: a picture over
@@ -70,8 +73,10 @@ struct ReadPlan {
 bmp::Inspection InspectForPlan(const bmp::ByteSource& file, std::size_t limit);
 
 // A picture for the main window (with the screens' bound) or for a tool
-// (without one, always whole).
-ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBound>& bound, std::size_t limit);
+// (without one, always whole); an uncompressed one reduced in bands is read
+// on up to `cpus` threads, which share the one band's memory.
+ReadPlan PlanPictureRead(const bmp::Layout& layout, const std::optional<ScreenBound>& bound, std::size_t limit,
+                         unsigned cpus = 1);
 
 // A JPEG stream embedded in a bitmap, `size` as the stream says, for the
 // main window: kept whole as a bitmap is (Qt's reader holds it against the
