@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "platform/pictures/bmp/parallel_parts.h"
 
 namespace forms {
 namespace {
@@ -65,37 +64,6 @@ bmp::Outcome ReducePart(const bmp::ByteSource& file, const bmp::Layout& layout, 
   return total;
 }
 
-// Runs part(p) for every p < parts, the calling thread taking part 0 and
-// any part no thread could be started for, and waits for them all. What a
-// part throws (memory running out in a caller's hook) is thrown here once
-// all have ended, as it would be on one thread: on its own thread it would
-// end the program.
-template <class Part>
-void RunParts(int parts, Part&& part) {
-  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(parts));
-  auto run = [&](int p) {
-    try {
-      part(p);
-    } catch (...) {
-      thrown[static_cast<std::size_t>(p)] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::vector<int> here{0};
-  threads.reserve(static_cast<std::size_t>(parts));
-  for (int p = 1; p < parts; ++p) {
-    try {
-      threads.emplace_back(run, p);
-    } catch (const std::system_error&) {
-      here.push_back(p);
-    }
-  }
-  for (const int p : here) run(p);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& error : thrown)
-    if (error) std::rethrow_exception(error);
-}
-
 // The first of reduced rows [0, outHeight) that part `p` of `parts` writes.
 int PartStart(int outHeight, int p, int parts) {
   return static_cast<int>(static_cast<long long>(outHeight) * p / parts);
@@ -137,8 +105,8 @@ bmp::Outcome ReduceInBands(const bmp::ByteSource& file, const bmp::Layout& layou
     bmp::DecodeOptions one = options;
     one.threads = 1;
     const std::size_t bandPixels = static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(layout.width);
-    RunParts(parts, [&](int p) {
-      const auto at = static_cast<std::size_t>(p);
+    bmp::RunParts(static_cast<unsigned>(parts), [&](unsigned p) {
+      const std::size_t at = p;
       outcomes[at] = ReducePart(file, layout, one, band + at * bandPixels, bandRows, withPixels, stretches[at],
                                 reductions[at], eachRow, transform);
     });

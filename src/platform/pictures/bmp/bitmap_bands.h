@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "bitmap_decoder.h"
+#include "parallel_parts.h"
 
 namespace bmp::detail {
 
@@ -47,25 +46,6 @@ inline unsigned BandsFor(const Layout& layout, const StoredRows& rows, const Dec
   const std::size_t bands = std::min<std::size_t>(
       {std::max(1u, options.threads), by_size, static_cast<std::size_t>(std::max(1, rows.count()))});
   return static_cast<unsigned>(bands);
-}
-
-// Runs band(i) for every i < bands, the calling thread taking band 0 and
-// any band no thread could be started for.
-template <class Band>
-void RunBands(unsigned bands, Band&& band) {
-  std::vector<std::thread> workers;
-  std::vector<unsigned> here{0};
-  workers.reserve(bands);
-  here.reserve(bands);
-  for (unsigned i = 1; i < bands; ++i) {
-    try {
-      workers.emplace_back([&band, i] { band(i); });
-    } catch (const std::system_error&) {
-      here.push_back(i);
-    }
-  }
-  for (unsigned i : here) band(i);
-  for (auto& worker : workers) worker.join();
 }
 
 }  // namespace bmp::detail

@@ -125,7 +125,7 @@ Outcome DecodeRows(const ByteSource& source, const Layout& layout, int first_row
     return outcome;
   }
   std::vector<char> opaque(bands, 0);
-  detail::RunBands(bands, [&](unsigned i) { opaque[i] = decode.Band(rows.Band(i, bands)); });
+  RunParts(bands, [&](unsigned i) { opaque[i] = decode.Band(rows.Band(i, bands)); });
   outcome.opaque = std::all_of(opaque.begin(), opaque.end(), [](char band_opaque) { return band_opaque != 0; });
   return outcome;
 }

@@ -135,7 +135,7 @@ class RleDecode {
     const std::vector<BandStartPoint> starts = Scan(rows, bands);
     if (bands <= 1) return Band(starts[0], rows);
     std::vector<char> opaque(bands, 0);
-    RunBands(bands, [&](unsigned i) { opaque[i] = Band(starts[i], rows.Band(i, bands)); });
+    RunParts(bands, [&](unsigned i) { opaque[i] = Band(starts[i], rows.Band(i, bands)); });
     for (char o : opaque)
       if (!o) return false;
     return true;
