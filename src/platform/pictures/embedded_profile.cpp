@@ -19,17 +19,13 @@ std::optional<QColorTransform> EmbeddedProfile(const bmp::ByteSource& file, cons
   return profile.transformationToColorSpace(display);
 }
 
-void ApplyProfile(const QColorTransform& transform, std::uint32_t* pixels, int width, int rows, std::size_t stride) {
-  // Over the rows' own memory: the image neither owns nor copies it.
-  QImage view(reinterpret_cast<uchar*>(pixels), width, rows, static_cast<qsizetype>(stride * 4),
-              QImage::Format_ARGB32_Premultiplied);
-  view.applyColorTransform(transform);
-}
-
 BandTransform BandsThroughProfile(const std::optional<QColorTransform>& profile, int width) {
   if (!profile) return {};
   return [transform = *profile, width](int, std::uint32_t* rows, int count) {
-    ApplyProfile(transform, rows, width, count, static_cast<std::size_t>(width));
+    // Over the band's own memory: the image neither owns nor copies it.
+    QImage band(reinterpret_cast<uchar*>(rows), width, count, static_cast<qsizetype>(width) * 4,
+                QImage::Format_ARGB32_Premultiplied);
+    band.applyColorTransform(transform);
   };
 }
 

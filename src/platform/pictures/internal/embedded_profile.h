@@ -17,10 +17,6 @@ namespace forms {
 // already.
 std::optional<QColorTransform> EmbeddedProfile(const bmp::ByteSource& file, const bmp::Layout& layout);
 
-// Converts `rows` rows of `width` premultiplied pixels each, `stride`
-// pixels apart, in place.
-void ApplyProfile(const QColorTransform& transform, std::uint32_t* pixels, int width, int rows, std::size_t stride);
-
 // A band reader's hook that brings each band of `width` pixels a row to
 // the display's colours through `profile`: none without one.
 BandTransform BandsThroughProfile(const std::optional<QColorTransform>& profile, int width);
