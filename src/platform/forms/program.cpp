@@ -138,8 +138,12 @@ int RunProgram(int argc, char** argv, const std::function<void()>& showWindows,
 
   showWindows();
   if (Forms.Count() == 0) return 0;
-  WaitForFirstPaint();
-  if (Forms.Count() == 0) return 0;  // closed while it was first drawn
+  if (!files.empty()) {
+    // A long read must not leave the window undrawn: it comes after the
+    // window's first paint.
+    WaitForFirstPaint();
+    if (Forms.Count() == 0) return 0;  // closed while it was first drawn
+  }
   openFiles(files);
   if (Forms.Count() == 0) return 0;
   return QApplication::exec();
