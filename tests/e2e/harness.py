@@ -365,13 +365,17 @@ class E2ETestCase(unittest.TestCase):
         """Waits until the menu bar of the window whose client area starts at (x, y) on `screen`
         (an X display or a compositor) shows ファイル(F) at its left end, about 65 by 14
         pixels, as glyphs and not one dark box: each of the four katakana leaves light gaps
-        too. Gives the screenshot that shows it."""
+        too. Gives the screenshot that shows it.
+
+        It waits for the glyphs themselves, not for the first dark pixels: a compositor
+        lists a new window a frame before the screen shows it, and the dark desktop
+        behind it would pass for ink."""
+        def glyph_gaps(shot):
+            columns = [any(is_dark(shot.pixel(x + 4 + c, y + r)) for r in range(2, 18)) for c in range(80)]
+            return sum(1 for a, b in zip(columns, columns[1:]) if a and not b)
+
         def caption_drawn():
             shot = screen.screenshot()
             dark = [p for p in shot.region(x + 4, y + 2, 80, 16) if is_dark(p)]
-            return shot if len(dark) > 60 else None
-        shot = wait_for(caption_drawn, what="the File menu's caption")
-        columns = [any(is_dark(shot.pixel(x + 4 + c, y + r)) for r in range(2, 18)) for c in range(80)]
-        self.assertGreaterEqual(sum(1 for a, b in zip(columns, columns[1:]) if a and not b), 4,
-                                "glyphs, not one dark box")
-        return shot
+            return shot if len(dark) > 60 and glyph_gaps(shot) >= 4 else None
+        return wait_for(caption_drawn, what="the File menu's caption as glyphs, not one dark box")
