@@ -80,7 +80,9 @@ class Wayland(E2ETestCase):
             compositor.key("x")  # 終了(X)
             self.assertEqual(program.wait_exit(10), 0)
             self.assertFalse(compositor.windows("Pixmora"))
-            self.assertEqual(compositor.screenshot().pixel(x + w // 2, y + h // 2), BACKGROUND)
+            # The screen follows the scene a frame later.
+            wait_for(lambda: compositor.screenshot().pixel(x + w // 2, y + h // 2) == BACKGROUND,
+                     what="the desktop where the window was")
 
     def test_pointer_in_the_menus_and_the_print_question(self):
         with Compositor(1000, 700) as compositor, self.program(compositor, [self.red]) as program:
