@@ -94,17 +94,18 @@ class CommandLine(unittest.TestCase):
 
 
 class NoThreadToSpare(E2ETestCase):
-    """Under a process limit of one, as a user of its own: the threads that read ahead at start-up are
-    an optimisation, and the viewer starts without them; but Qt's X11 platform cannot read the
-    display's events without a thread of its own, and the viewer says so instead of waiting for ever."""
+    """Under a process limit, as a user of its own: the threads that read ahead at start-up are an
+    optimisation, and the viewer starts without them, leaving the room to Qt's own; but Qt's X11
+    platform cannot read the display's events without a thread of its own, nor show a window
+    without one for the session bus, and the viewer says so instead of waiting for ever."""
 
-    def start_limited(self, platform, display=None):
+    def start_limited(self, platform, display=None, processes=1):
         if os.geteuid() != 0:
             raise unittest.SkipTest("needs root to run the viewer as a user of its own")
         # A user id no one else on the machine runs as, so that its process count is this process alone.
         uid = 61000 + os.getpid() % 1000
         home = os.path.join(self.tmp, "home")
-        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+        os.makedirs(os.path.join(home, "runtime"), mode=0o700, exist_ok=True)
         picture = os.path.join(self.tmp, "red.bmp")
         write_bmp24(picture, PICTURE_W, PICTURE_H, lambda x, y: RED)
         os.chmod(self.tmp, 0o755)
@@ -113,7 +114,8 @@ class NoThreadToSpare(E2ETestCase):
         env = display.env() if display else {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env.pop("WAYLAND_DISPLAY", None)
         env.update({"HOME": home, "XDG_RUNTIME_DIR": os.path.join(home, "runtime"), "QT_QPA_PLATFORM": platform})
-        return subprocess.Popen(["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+        self.picture = picture
+        return subprocess.Popen(["prlimit", "--nproc=%d" % processes, "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
                                  "--clear-groups", PIXMORA, picture], env=env, stderr=subprocess.PIPE, text=True)
 
     def test_starts_offscreen_without_the_threads_that_read_ahead(self):
@@ -128,18 +130,42 @@ class NoThreadToSpare(E2ETestCase):
         self.assertIn("Thread creation error", errors, "the limit took effect")
         self.assertNotIn("system_error", errors)
 
-    def test_says_on_x11_that_no_thread_could_read_the_display(self):
+    def test_says_on_x11_that_its_threads_cannot_start(self):
+        # One process: no thread for the display's events; two: none for the session bus; three:
+        # none to help paint, and Qt would wait for it for ever.
+        for processes in (1, 2, 3):
+            with self.subTest(processes=processes), Display(1000, 700) as display:
+                proc = self.start_limited("xcb", display, processes)
+                try:
+                    errors = proc.communicate(timeout=30)[1]
+                finally:
+                    proc.kill()
+                self.assertEqual(proc.returncode, 1, errors)
+                ours = [line for line in errors.splitlines() if line.startswith("pixmora: ")]
+                self.assertEqual(len(ours), 1, errors)
+                self.assertIn("thread", ours[0])
+                self.assertNotIn("system_error", errors)
+
+    def test_shows_the_picture_on_x11_with_room_for_qts_threads_alone(self):
+        # The main thread, the display's events, the session bus and one painting helper, for a
+        # picture stretched over a window large enough for Qt to share its drawing: no room to
+        # read ahead.
         with Display(1000, 700) as display:
-            proc = self.start_limited("xcb", display)
+            proc = self.start_limited("xcb", display, 4)
             try:
-                errors = proc.communicate(timeout=30)[1]
+                window = display.wait_window("^Pixmora$")
+                x, y, w, h = display.geometry(window)
+
+                def shown():
+                    shot = display.screenshot()
+                    return proc.poll() is not None or any(close_to(shot.pixel(x + 2, r), RED, 24)
+                                                          for r in range(y, y + h))
+                wait_for(shown, what="the picture")
+                self.assertIsNone(proc.poll(), proc.stderr.read() if proc.poll() is not None else "")
             finally:
                 proc.kill()
-        self.assertEqual(proc.returncode, 1, errors)
-        ours = [line for line in errors.splitlines() if line.startswith("pixmora: ")]
-        self.assertEqual(len(ours), 1, errors)
-        self.assertIn("thread", ours[0])
-        self.assertNotIn("system_error", errors)
+                errors = proc.communicate(timeout=10)[1]
+        self.assertNotIn("pixmora: ", errors)
 
 
 class MainWindowMenus(E2ETestCase):

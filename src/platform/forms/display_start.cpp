@@ -44,12 +44,25 @@ bool Named(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+[[noreturn]] void EndForWantOfThreads() {
+  std::fprintf(stderr,
+               "pixmora: too few threads can be started to show a window (a limit on processes or memory "
+               "is reached)\n");
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 void WatchForFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   // The toolkit's fatal message at start-up is its advice to reinstall; its
   // warnings before it say what failed, and are passed on.
   if (type == QtFatalMsg) EndForWantOfDisplay("no display could be opened");
   if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) threadRefused = true;
   if (toolkitHandler) toolkitHandler(type, context, message);
+}
+
+bool OnDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 }  // namespace
@@ -63,16 +76,14 @@ DisplayStartWatch::DisplayStartWatch() { toolkitHandler = qInstallMessageHandler
 
 DisplayStartWatch::~DisplayStartWatch() {
   qInstallMessageHandler(toolkitHandler);
-  // The X11 platform reads the display's events on a thread of its own, the
-  // one thread it starts while the application object is made. Without it
-  // no event would ever arrive and the window would never be drawn.
-  if (threadRefused && QGuiApplication::platformName() == QLatin1String("xcb")) {
-    std::fprintf(stderr,
-                 "pixmora: no thread could be started to read the display's events (a limit on processes "
-                 "or memory is reached)\n");
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
+  // The window systems read the display's events on threads of their own,
+  // the only ones they start while the application object is made. Without
+  // them no event would ever arrive and the window would never be drawn.
+  if (threadRefused && OnDisplay()) EndForWantOfThreads();
+}
+
+void RequireRoomToShowWindows(unsigned spare) {
+  if (spare < kThreadsToShowWindows && OnDisplay()) EndForWantOfThreads();
 }
 
 }  // namespace forms

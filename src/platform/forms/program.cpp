@@ -22,6 +22,7 @@
 #include "platform/forms/internal/form_registry.h"
 #include "platform/forms/internal/program_icon.h"
 #include "platform/forms/internal/session_bus_warm_up.h"
+#include "platform/forms/internal/thread_room.h"
 #include "platform/pictures/native/heap_policy.h"
 #include "platform/pictures/native/qt_reader_limit.h"
 #include "platform/runtime/app.h"
@@ -114,7 +115,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& showWindows,
   UseDesktopDialogs();
   const std::vector<std::string> files = ParseCommandLine(argc, argv);  // --help and --version end here
   RequireDisplay();
-  WarmUpFontConfiguration();
+  if (RoomToReadFontsAhead()) WarmUpFontConfiguration();
 
   std::optional<DisplayStartWatch> displayStart(std::in_place);
   QApplication app(argc, argv);
@@ -127,7 +128,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& showWindows,
   // global menu); without this the first one asks the session bus whether
   // the desktop has a global menu, and waits for the answer.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-  const std::jthread sessionBus = WarmUpSessionBus();
+  const std::jthread sessionBus = SettleToolkitThreads() ? WarmUpSessionBus() : std::jthread();
 
   LiftQtReaderLimit();
   UseProgramStyle();
