@@ -10,6 +10,7 @@ import unittest
 
 from harness import (PIXMORA, Display, E2ETestCase, Program, close_to, is_dark, send_close_request, wait_for,
                      write_bmp24)
+from wayland import Compositor
 
 RED = (220, 30, 30)
 PICTURE_W, PICTURE_H = 40, 30
@@ -99,7 +100,7 @@ class NoThreadToSpare(E2ETestCase):
     platform cannot read the display's events without a thread of its own, nor show a window
     without one for the session bus, and the viewer says so instead of waiting for ever."""
 
-    def start_limited(self, platform, display=None, processes=1):
+    def start_limited(self, platform, screen=None, processes=1):
         if os.geteuid() != 0:
             raise unittest.SkipTest("needs root to run the viewer as a user of its own")
         # A user id no one else on the machine runs as, so that its process count is this process alone.
@@ -111,10 +112,14 @@ class NoThreadToSpare(E2ETestCase):
         os.chmod(self.tmp, 0o755)
         for path in (home, os.path.join(home, "runtime")):
             os.chown(path, uid, uid)
-        env = display.env() if display else {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-        env.pop("WAYLAND_DISPLAY", None)
+        env = screen.env() if screen else {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        if platform == "wayland":
+            # The compositor's socket, in its private runtime folder, for that user too.
+            os.chmod(screen.runtime, 0o711)
+            os.chmod(screen.socket, 0o777)
+        else:
+            env.pop("WAYLAND_DISPLAY", None)
         env.update({"HOME": home, "XDG_RUNTIME_DIR": os.path.join(home, "runtime"), "QT_QPA_PLATFORM": platform})
-        self.picture = picture
         return subprocess.Popen(["prlimit", "--nproc=%d" % processes, "setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
                                  "--clear-groups", PIXMORA, picture], env=env, stderr=subprocess.PIPE, text=True)
 
@@ -145,6 +150,19 @@ class NoThreadToSpare(E2ETestCase):
                 self.assertEqual(len(ours), 1, errors)
                 self.assertIn("thread", ours[0])
                 self.assertNotIn("system_error", errors)
+
+    def test_says_on_wayland_that_its_threads_cannot_start(self):
+        # Two threads read a compositor's events: with four processes none is left to help paint.
+        with Compositor(1000, 700) as compositor:
+            proc = self.start_limited("wayland", compositor, 4)
+            try:
+                errors = proc.communicate(timeout=30)[1]
+            finally:
+                proc.kill()
+        self.assertEqual(proc.returncode, 1, errors)
+        self.assertEqual([line for line in errors.splitlines() if line.startswith("pixmora: ")],
+                         ["pixmora: too few threads can be started to show a window (a limit on processes or "
+                          "memory is reached)"])
 
     def test_shows_the_picture_on_x11_with_room_for_qts_threads_alone(self):
         # The main thread, the display's events, the session bus and one painting helper, for a
