@@ -96,9 +96,9 @@ class CommandLine(unittest.TestCase):
 
 class NoThreadToSpare(E2ETestCase):
     """Under a process limit, as a user of its own: the threads that read ahead at start-up are an
-    optimisation, and the viewer starts without them, leaving the room to Qt's own; but Qt's X11
-    platform cannot read the display's events without a thread of its own, nor show a window
-    without one for the session bus, and the viewer says so instead of waiting for ever."""
+    optimisation, and the viewer starts without them, leaving the room to Qt's own; but Qt cannot
+    show a window on X11 or Wayland without its threads for the display's events, the session bus
+    and one painting helper, and the viewer says so instead of waiting for ever."""
 
     def start_limited(self, platform, screen=None, processes=1):
         if os.geteuid() != 0:
