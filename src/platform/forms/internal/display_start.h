@@ -1,5 +1,5 @@
 // Inside the layer: what a terminal user is told when the window cannot be
-// shown because there is no screen to show it on.
+// shown, for want of a screen to show it on or of the threads that show it.
 #pragma once
 
 namespace forms {
